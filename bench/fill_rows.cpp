@@ -35,14 +35,13 @@ int main(int argc, char** argv) {
     if (in.Open(file) != CInputFile::Status::Open) return 2;
     CSilentPrompt prompt;
     CheckDocument doc(app, prompt);
-    CArchive ar{in.Stream(), Utf8ToCp1252(file)};
     COutputList report;
     CStructureModel rows;
-    doc.Serialize(ar);
     ViewTargets targets;
     targets.output = &report;
     targets.structure = &rows;
-    CStructureView(doc, app, prompt, targets).FillView();
+    CStructureView view(doc, app, prompt, targets);
+    CheckAndFill(doc, view, {in.Stream(), Utf8ToCp1252(file)});
     // What a virtual grid asks for its first screen: the expanded rows from
     // the top, depth first.
     size_t shown = 0, bytes = 0;

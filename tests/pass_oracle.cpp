@@ -23,27 +23,28 @@ namespace {
 std::string Describe(valorix::AppValues& app, const std::string& bytes, bool guess, int* onePass = nullptr) {
     valorix::CSilentPrompt prompt;
     valorix::CheckDocument doc(app, prompt);
-    doc.m_tryOnePass = doc.m_oneEventPass = doc.m_readSlipInPass = guess;
+    valorix::CheckOptions options;
+    options.tryOnePass = options.oneEventPass = guess;
+    options.slip = guess;  // the other way reads the slip from the text
     std::istringstream in(bytes);
-    valorix::CArchive ar{in, "f.xml"};
     std::ostringstream out;
     try {
-        doc.Serialize(ar);
-        if (doc.m_saxCheckReady) doc.RunSaxCheck(nullptr);
+        doc.Run({in, "f.xml"}, options);
     } catch (const valorix::CNvException& e) {
         out << "exception " << e.Text() << '\n';
     } catch (const std::bad_alloc&) {
         out << "no memory\n";
     }
-    if (onePass && doc.m_singlePass) ++*onePass;
+    if (onePass && doc.SinglePass()) ++*onePass;
     const valorix::CheckResult& r = doc.Result();
-    out << "state " << r.state << " positive " << r.verdictPositive << " schema " << doc.m_schemaPath << '\n';
+    out << "state " << r.state << " positive " << r.verdictPositive << " schema " << doc.SchemaPath() << '\n';
     for (const std::string& m : r.messages) out << "message " << m << '\n';
     for (const valorix::Finding& f : r.findings)
         out << "finding " << f.line << '/' << f.column << ' ' << static_cast<int>(f.kind) << ' ' << f.text << '\n';
     if (r.state > 0) {
         std::istringstream file(bytes);
-        for (const std::string& l : valorix::SummaryLines(doc.Summary(file))) out << "slip " << l << '\n';
+        const valorix::FileSummary slip = r.slip ? *r.slip : valorix::Summarize(doc.Text(), file);
+        for (const std::string& l : valorix::SummaryLines(slip)) out << "slip " << l << '\n';
     }
     return out.str();
 }

@@ -12,8 +12,19 @@
 
 #include "app/app.h"
 #include "core/checkdocument.h"
+#include "rules/eventrules.h"
 #include "platform/codepage.h"
 #include "platform/prompt.h"
+
+namespace valorix {
+/// The tests' view of a check's inner state.
+struct CheckDocumentProbe {
+    /// Event mode: the rule pass ran after the load, not in the load's one pass.
+    static bool RulePassSeparate(const CheckDocument& d) { return d.m_saxCheckReady; }
+    /// Event mode: where the rule pass found the creditor identifiers.
+    static int CreditorIdPlacement(const CheckDocument& d) { return d.m_processor->m_creditorIdPlacement; }
+};
+}  // namespace valorix
 
 namespace valorix::test {
 
@@ -179,15 +190,13 @@ protected:
     std::unique_ptr<CheckDocument> Check(const std::string& bytes, const std::string& path = "test.xml") {
         auto doc = std::make_unique<CheckDocument>(*m_app, m_prompt);
         std::istringstream in(bytes);
-        CArchive ar{in, path};
-        doc->Serialize(ar);
+        doc->Run({in, path});
         return doc;
     }
     std::unique_ptr<CheckDocument> CheckFile(const std::string& file) {
         auto doc = std::make_unique<CheckDocument>(*m_app, m_prompt);
         std::ifstream in(file, std::ios::binary);
-        CArchive ar{in, file};
-        doc->Serialize(ar);
+        doc->Run({in, file});
         return doc;
     }
     std::string DataFolder() const { return m_app->m_strDataFolder; }

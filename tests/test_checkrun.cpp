@@ -38,12 +38,12 @@ TEST_F(CheckRun, ValidFileWithLeadingWhiteSpace) {
                   kRetiredCt30}));
     EXPECT_TRUE(doc->Result().findings.empty());
     EXPECT_EQ(doc->Result().state, 3);
-    EXPECT_EQ(CodeOf(doc->m_classification.formatCode), 10);
-    EXPECT_EQ(doc->m_declPosition, 0);
-    EXPECT_EQ(doc->m_rootNamespace, "urn:iso:std:iso:20022:tech:xsd:pain.001.001.03");
-    EXPECT_EQ(doc->m_content.substr(0, 5), "<?xml");
-    ASSERT_NE(doc->m_parser, nullptr);
-    EXPECT_EQ(doc->m_parser->GetName(), "Document");
+    EXPECT_EQ(CodeOf(doc->Result().classification.formatCode), 10);
+    EXPECT_EQ(doc->DeclarationPosition(), 0);
+    EXPECT_EQ(doc->RootNamespace(), "urn:iso:std:iso:20022:tech:xsd:pain.001.001.03");
+    EXPECT_EQ(doc->Text().substr(0, 5), "<?xml");
+    ASSERT_NE(doc->Tree(), nullptr);
+    EXPECT_EQ(doc->Tree()->GetName(), "Document");
 }
 
 TEST_F(CheckRun, EmptyFileIsNotWellFormed) {
@@ -52,7 +52,7 @@ TEST_F(CheckRun, EmptyFileIsNotWellFormed) {
               (std::vector<std::string>{"'leer.xml' beginnt nicht mit einer XML Deklaration (<?xml ...)!",
                                         "'leer.xml' ist kein oder ein formal fehlerhaftes XML Dokument!"}));
     EXPECT_EQ(doc->Result().state, 0);
-    EXPECT_EQ(CodeOf(doc->m_classification.formatCode), -1);
+    EXPECT_EQ(CodeOf(doc->Result().classification.formatCode), -1);
     ASSERT_EQ(Kinds(doc->Result().findings).size(), 1u);
     EXPECT_EQ(static_cast<int>(doc->Result().findings[0].kind), 1);
 }
@@ -60,18 +60,16 @@ TEST_F(CheckRun, EmptyFileIsNotWellFormed) {
 TEST_F(CheckRun, SecondLoadKeepsNothingOfTheFirst) {
     auto doc = std::make_unique<CheckDocument>(*m_app, m_prompt);
     std::istringstream first(Replace(Example(), "<Cd>SEPA</Cd>", "<Cd>URGP</Cd>"));
-    CArchive a1{first, "a.xml"};
-    doc->Serialize(a1);
-    EXPECT_EQ(doc->m_classification.subtype, 2);
+    doc->Run({first, "a.xml"});
+    EXPECT_EQ(doc->Result().classification.subtype, 2);
     std::istringstream second("<?xml version=\"1.0\"?><Foo xmlns=\"urn:x\"/>");
-    CArchive a2{second, "b.xml"};
-    doc->Serialize(a2);
+    doc->Run({second, "b.xml"});
     EXPECT_EQ(U8(doc->Result().messages), (std::vector<std::string>{"Erlaubte Kodierungen sind UTF-8 und ISO-8859, die "
                                                              "Datei enthält keine Angabe!",
                                                              "Es handelt sich nicht um eine SEPA XML Datei!"}));
     EXPECT_TRUE(doc->Result().findings.empty());
-    EXPECT_EQ(CodeOf(doc->m_classification.formatCode), -1);
-    EXPECT_EQ(doc->m_classification.subtype, 0);
+    EXPECT_EQ(CodeOf(doc->Result().classification.formatCode), -1);
+    EXPECT_EQ(doc->Result().classification.subtype, 0);
     EXPECT_EQ(doc->Result().state, 1);
 }
 
@@ -113,11 +111,10 @@ TEST_F(CheckRun, DkSubsetChoice) {
         for (const auto& c : cases) {
             m_app->m_profile.WriteInt("OPTION", "GBIC", c.pinned);
             auto doc = Check(c.text, "t.xml");
-            if (eventMode) doc->RunSaxCheck(nullptr);
             const std::string where = std::string(c.name) + (eventMode ? " (event mode)" : " (tree mode)");
             const std::string verdict = eventMode && !c.eventVerdict.empty() ? c.eventVerdict : c.verdict;
             if (!verdict.empty()) { EXPECT_EQ(U8(doc->Result().messages[0]), verdict) << where; }
-            EXPECT_EQ(doc->m_schemaPath, DataFolder() + "/" + c.subset + "/pain.001.001.09.xsd") << where;
+            EXPECT_EQ(doc->SchemaPath(), DataFolder() + "/" + c.subset + "/pain.001.001.09.xsd") << where;
             // The findings of the parser and of the rules, in both modes.
             std::vector<std::string> findings;
             for (const std::string& t : U8(Texts(doc->Result().findings)))
@@ -176,25 +173,23 @@ TEST_F(CheckRun, OneParseServesWhenTheGuessHolds) {
             const std::string where = std::string(c.name) + (eventMode ? " (event mode)" : " (tree mode)");
             auto check = [&](bool guess) {
                 auto doc = std::make_unique<CheckDocument>(*m_app, m_prompt);
-                doc->m_tryOnePass = guess;
-                doc->m_oneEventPass = guess;
+                CheckOptions options;
+                options.tryOnePass = options.oneEventPass = guess;
                 std::istringstream in(c.text);
-                CArchive ar{in, "t.xml"};
-                doc->Serialize(ar);
-                if (doc->m_saxCheckReady) doc->RunSaxCheck(nullptr);
+                doc->Run({in, "t.xml"}, options);
                 return doc;
             };
             auto once = check(true), twice = check(false);
-            if (c.onePass >= 0 && !eventMode) { EXPECT_EQ(once->m_singlePass, c.onePass == 1) << where; }
-            EXPECT_FALSE(twice->m_singlePass) << where;
+            if (c.onePass >= 0 && !eventMode) { EXPECT_EQ(once->SinglePass(), c.onePass == 1) << where; }
+            EXPECT_FALSE(twice->SinglePass()) << where;
             EXPECT_EQ(U8(once->Result().messages), U8(twice->Result().messages)) << where;
             EXPECT_EQ(once->Result().findings, twice->Result().findings) << where;
             EXPECT_EQ(once->Result().state, twice->Result().state) << where;
-            EXPECT_EQ(once->m_schemaPath, twice->m_schemaPath) << where;
-            EXPECT_EQ(once->m_classification.debitKind, twice->m_classification.debitKind) << where;
-            EXPECT_EQ(once->m_classification.austrianVariant, twice->m_classification.austrianVariant) << where;
-            EXPECT_EQ(once->m_classification.edition, twice->m_classification.edition) << where;
-            EXPECT_EQ(once->m_elementCount, twice->m_elementCount) << where;
+            EXPECT_EQ(once->SchemaPath(), twice->SchemaPath()) << where;
+            EXPECT_EQ(once->Result().classification.debitKind, twice->Result().classification.debitKind) << where;
+            EXPECT_EQ(once->Result().classification.austrianVariant, twice->Result().classification.austrianVariant) << where;
+            EXPECT_EQ(once->Result().classification.edition, twice->Result().classification.edition) << where;
+            EXPECT_EQ(once->ElementCount(), twice->ElementCount()) << where;
         }
         // Event mode: one pass for the clean files, and a guess from the first
         // block that a later one breaks is not taken.
@@ -204,13 +199,13 @@ TEST_F(CheckRun, OneParseServesWhenTheGuessHolds) {
                 const Case& c = *std::find_if(std::begin(cases), std::end(cases),
                                               [&](const Case& k) { return std::string(k.name) == name; });
                 auto doc = std::make_unique<CheckDocument>(*m_app, m_prompt);
-                doc->m_oneEventPass = true;
+                CheckOptions options;
+                options.oneEventPass = true;
                 std::istringstream in(c.text);
-                CArchive ar{in, "t.xml"};
-                doc->Serialize(ar);
+                doc->Run({in, "t.xml"}, options);
                 const bool expected = std::string(name) != "a later block changes the debit kind";
-                EXPECT_EQ(doc->m_singlePass, expected) << name;
-                EXPECT_EQ(doc->m_saxCheckReady, !expected) << name;
+                EXPECT_EQ(doc->SinglePass(), expected) << name;
+                EXPECT_EQ(CheckDocumentProbe::RulePassSeparate(*doc), !expected) << name;
             }
         }
     }
@@ -245,14 +240,15 @@ TEST_F(CheckRun, SlipFromTheTreeIsTheSlipOfThePass) {
         for (const auto& c : cases) {
             const std::string where = std::string(c.name) + (eventMode ? " (event mode)" : " (tree mode)");
             auto doc = std::make_unique<CheckDocument>(*m_app, m_prompt);
-            doc->m_oneEventPass = doc->m_readSlipInPass = true;
+            CheckOptions options;
+            options.oneEventPass = options.slip = true;
             std::istringstream in(c.text);
-            CArchive ar{in, "t.xml"};
-            doc->Serialize(ar);
-            if (doc->m_saxCheckReady) doc->RunSaxCheck(nullptr);
-            EXPECT_EQ(eventMode ? doc->m_passSlip.has_value() : doc->m_schemaValid, c.fromTree) << where;
-            std::istringstream file(c.text), again(c.text);
-            const FileSummary fromCheck = doc->Summary(file), fromPass = Summarize(doc->m_content, again);
+            doc->Run({in, "t.xml"}, options);
+            EXPECT_EQ(doc->SlipFromCheck(), c.fromTree) << where;
+            std::istringstream again(c.text);
+            ASSERT_TRUE(doc->Result().slip) << where;
+            const FileSummary& fromCheck = *doc->Result().slip;
+            const FileSummary fromPass = Summarize(doc->Text(), again);
             EXPECT_EQ(SummaryLines(fromCheck), SummaryLines(fromPass)) << where;
             EXPECT_FALSE(fromCheck.blocks.empty()) << where;
             EXPECT_EQ(fromCheck.sha256, fromPass.sha256) << where;
@@ -349,8 +345,8 @@ TEST_F(CheckRun, AustrianFileGivesOnlyItsReason) {
     const std::string ns = "ISO:pain.008.001.02:APC:STUZZA:payments:003";
     auto doc = Check("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Document xmlns=\"" + ns +
                      "\"><CstmrDrctDbtInitn><PmtInf>1</PmtInf><PmtInf>2</PmtInf></CstmrDrctDbtInitn></Document>");
-    EXPECT_EQ(CodeOf(doc->m_classification.formatCode), 8);
-    EXPECT_EQ(doc->m_classification.austrianVariant, 1);
+    EXPECT_EQ(CodeOf(doc->Result().classification.formatCode), 8);
+    EXPECT_EQ(doc->Result().classification.austrianVariant, 1);
     EXPECT_EQ(U8(doc->Result().messages.back()),
               "Ein direkter Versand der Datei per FinTS/HBCI ist nicht möglich, da es sich nicht um ein deutsches "
               "Format handelt.");
@@ -379,10 +375,8 @@ TEST_F(CheckRun, EncodingAsTheParserReadIt) {
         for (const auto& c : cases) {
             auto doc = Check(c.declaration + body);
             std::vector<std::string> messages = U8(doc->Result().messages);
-            if (!eventMode) {  // event mode composes the verdict later
-                ASSERT_GE(messages.size(), 1u);
-                messages.erase(messages.begin());
-            }
+            ASSERT_GE(messages.size(), 1u);  // the verdict
+            messages.erase(messages.begin());
             std::vector<std::string> expected = eventMode && c.treeModeOnly ? std::vector<std::string>{} : c.extra;
             expected.push_back(kRetiredCt30);
             EXPECT_EQ(messages, expected)
@@ -424,12 +418,29 @@ TEST_F(CheckRun, HostileInputEndsInFindings) {
     }
 }
 
+// A check only reads its file: the bytes and the time of the last change
+// stay, in both modes and with the slip, and nothing is written beside it.
 TEST_F(CheckRun, NothingIsEverSaved) {
-    CheckDocument doc(*m_app, m_prompt);
-    EXPECT_FALSE(doc.OnSaveDocument(m_home / "x.xml"));
-    EXPECT_FALSE(fs::exists(m_home / "x.xml"));
-    ASSERT_EQ(m_prompt.shown.size(), 1u);
-    EXPECT_EQ(U8(m_prompt.shown[0]), "Das Speichern ggfs. geänderter XML Dokumente wird derzeit nicht unterstützt");
+    const fs::path file = m_home / "x.xml";
+    const std::string bytes = Replace(Example(), "<Cd>SEPA</Cd>", "<Cd>URGP</Cd>");
+    { std::ofstream(file, std::ios::binary) << bytes; }
+    const auto changed = fs::last_write_time(file);
+    auto entries = [&] { return std::distance(fs::directory_iterator(fs::path(m_home / "")), fs::directory_iterator()); };
+    const auto before = entries();
+    for (bool eventMode : {false, true}) {
+        m_app->ForceSaxMode(eventMode);
+        CheckDocument doc(*m_app, m_prompt);
+        std::ifstream in(file, std::ios::binary);
+        CheckOptions options;
+        options.slip = true;
+        doc.Run({in, file.string()}, options);
+        EXPECT_GT(doc.Result().state, 0);
+    }
+    m_app->ForceSaxMode(false);
+    EXPECT_EQ(ReadFile(file.string()), bytes);
+    EXPECT_EQ(fs::last_write_time(file), changed);
+    EXPECT_EQ(entries(), before);
+    EXPECT_TRUE(m_prompt.shown.empty());
 }
 
 }  // namespace valorix::test

@@ -22,6 +22,7 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/strutil.h"
+#include "ui/checkreport.h"
 #include "ui/htmlpage.h"
 #include "support.h"
 
@@ -1342,22 +1343,20 @@ TEST_F(Cli, SummaryIsMadeOncePerCheck) {
         RecordingPrompt prompt;
         CheckDocument doc(app, prompt);
         std::ifstream in(file, std::ios::binary);
-        CArchive ar{in, file};
         COutputList report;
         int made = 0;
         std::optional<FileSummary> handed;  // a copy: the slip handed lives as long as the check
-        CheckHooks hooks;
-        hooks.summarize = [&] {
+        CheckOptions options;
+        options.oneEventPass = options.slip = true;
+        options.history = [&](const FileSummary& slip) {
             ++made;
-            in.clear();
-            in.seekg(0);
-            return Summarize(doc.m_content, in);
+            handed = slip;
+            return std::vector<std::string>{"Hinweis: aus dem Begleitzettel " + slip.messageId};
         };
-        hooks.summaryHints = [&](const FileSummary* slip) {
-            if (slip) handed = *slip;
-            return std::vector<std::string>{"Hinweis: aus dem Begleitzettel " + (slip ? slip->messageId : "")};
-        };
-        const std::optional<FileSummary> slip = CheckIntoReport(doc, app, prompt, ar, report, nullptr, hooks);
+        doc.Run({in, file}, options);
+        CTextPageModel page;
+        LayOutReport(doc, page, report);
+        const std::optional<FileSummary>& slip = doc.Result().slip;
         EXPECT_EQ(made, 1);
         ASSERT_TRUE(slip.has_value());
         ASSERT_TRUE(handed.has_value());

@@ -62,7 +62,7 @@ TEST_F(Corpus, EverySampleHasItsFormatVerdictAndOracleAnswer) {
         ASSERT_NE(it, table.end()) << name << " has no row in corpus-expectations.tsv";
         const Expectation& e = it->second;
         auto doc = CheckFile(entry.path().string());
-        EXPECT_EQ(CodeOf(doc->m_classification.formatCode), e.formatCode) << name;
+        EXPECT_EQ(CodeOf(doc->Result().classification.formatCode), e.formatCode) << name;
         ASSERT_FALSE(doc->Result().messages.empty()) << name;
         const bool positive = Contains(doc->Result().messages[0], "korrekte");
         EXPECT_EQ(positive ? "valid" : "schema", e.verdict) << name << ": " << U8(doc->Result().messages[0]);
@@ -70,15 +70,15 @@ TEST_F(Corpus, EverySampleHasItsFormatVerdictAndOracleAnswer) {
         // Xerces's own answer: the text against the schema the check chose, without the rules.
         bool xercesValid = false;
         if (doc->Result().state >= 2) {
-            ParsedTree validating(doc->m_content, doc->m_schemaPath);
+            ParsedTree validating(doc->Text(), doc->SchemaPath());
             Findings schemaFindings;
             xercesValid = validating.Parse(schemaFindings);
         }
         if (!kOracle) continue;
-        const std::string cmd = "xmllint --noout --schema " + ShellQuote(doc->m_schemaPath) + " " +
+        const std::string cmd = "xmllint --noout --schema " + ShellQuote(doc->SchemaPath()) + " " +
                                 ShellQuote(entry.path().string()) + " >/dev/null 2>&1";
         const bool xmllintValid = std::system(cmd.c_str()) == 0;
-        if (e.oracleDifference.empty()) EXPECT_EQ(xercesValid, xmllintValid) << name << " against " << doc->m_schemaPath;
+        if (e.oracleDifference.empty()) EXPECT_EQ(xercesValid, xmllintValid) << name << " against " << doc->SchemaPath();
         else EXPECT_NE(xercesValid, xmllintValid) << name << ": " << e.oracleDifference;
     }
     EXPECT_EQ(files, static_cast<int>(table.size()));
@@ -113,14 +113,13 @@ TEST_F(Corpus, EditionsAfterThreeZeroFixtures) {
         m_app->ForceSaxMode(eventMode);
         for (const auto& c : cases) {
             auto doc = CheckFile(c.file);
-            if (eventMode) doc->RunSaxCheck(nullptr);
             ASSERT_FALSE(doc->Result().messages.empty()) << c.file;
-            EXPECT_EQ(CodeOf(doc->m_classification.formatCode), c.formatCode) << c.file;
+            EXPECT_EQ(CodeOf(doc->Result().classification.formatCode), c.formatCode) << c.file;
             EXPECT_EQ(U8(doc->Result().messages[0]), "'" + c.file + "' " + c.verdict) << eventMode;
-            EXPECT_EQ(doc->m_schemaPath, DataFolder() + "/" + c.schema);
+            EXPECT_EQ(doc->SchemaPath(), DataFolder() + "/" + c.schema);
             EXPECT_EQ(U8(Texts(doc->Result().findings)), std::vector<std::string>{}) << c.file << " " << eventMode;
 #ifndef _WIN32  // the oracle is the host's (see above)
-            const std::string cmd = "xmllint --noout --schema " + ShellQuote(doc->m_schemaPath) + " " +
+            const std::string cmd = "xmllint --noout --schema " + ShellQuote(doc->SchemaPath()) + " " +
                                     ShellQuote(c.file) + " >/dev/null 2>&1";
             EXPECT_EQ(std::system(cmd.c_str()), 0) << c.file;
 #endif

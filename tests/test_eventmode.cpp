@@ -131,12 +131,13 @@ protected:
     /// Checks and fills in the given mode; returns the report lines (UTF-8).
     std::vector<std::string> Report(const std::string& xml, bool sax, const std::string& path = "f.xml") {
         m_app->ForceSaxMode(sax);
-        m_doc = Check(xml, path);
+        m_doc = std::make_unique<CheckDocument>(*m_app, m_prompt);
         ViewTargets t;
         t.structure = &m_rows;
         t.output = &m_output;
         m_view = std::make_unique<CStructureView>(*m_doc, *m_app, m_prompt, t);
-        m_result = m_view->FillView();
+        std::istringstream in(xml);
+        m_result = CheckAndFill(*m_doc, *m_view, {in, path});
         std::vector<std::string> out;
         for (const auto& l : m_output.Lines()) out.push_back(U8(l.text));
         return out;
@@ -257,7 +258,7 @@ TEST_F(EventMode, EditionsAfterThreeZeroHaveTheSameRules) {
     for (const auto& c : cases) {
         const std::string text = ReadFile(FixturesDir() + "/rules/" + c.fixture);
         EXPECT_EQ(RuleLines(Report(text, true)), c.event) << c.fixture;
-        EXPECT_EQ(CodeOf(m_doc->m_classification.formatCode), 11) << c.fixture;
+        EXPECT_EQ(CodeOf(m_doc->Result().classification.formatCode), 11) << c.fixture;
         EXPECT_EQ(RuleLines(Report(text, false)), c.tree) << c.fixture;
     }
 }
@@ -350,7 +351,7 @@ TEST_F(EventMode, CreditorIdentifierPlacement) {
         const std::string text = "<?xml version=\"1.0\"?><Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.008.001.02\">"
                                  "<CstmrDrctDbtInitn>" + c.blocks + "</CstmrDrctDbtInitn></Document>";
         Report(text, true);
-        EXPECT_EQ(m_doc->m_processor->m_creditorIdPlacement, c.placement) << c.name;
+        EXPECT_EQ(CheckDocumentProbe::CreditorIdPlacement(*m_doc), c.placement) << c.name;
         // Both modes read the placement alike.
         ParsedTree parser(text, "");
         Findings findings;
@@ -378,22 +379,25 @@ TEST_F(EventMode, CancellationComposesNoVerdict) {
     for (int i = 0; i < 60; ++i) text += "<b>x</b>";
     text += "</a></Document>";
     m_app->ForceSaxMode(true);
-    auto doc = Check(text);
-    const size_t messages = doc->Result().messages.size();
     CancellingSink sink;
+    CheckOptions options;
+    options.eventRows = [&sink](const CheckDocument&) { return &sink; };
+    auto check = [&] {
+        auto doc = std::make_unique<CheckDocument>(*m_app, m_prompt);
+        std::istringstream in(text);
+        doc->Run({in, "test.xml"}, options);
+        return doc;
+    };
     m_prompt.answer = false;  // "No": the pass goes on
-    doc->RunSaxCheck(&sink);
-    EXPECT_EQ(doc->Result().messages.size(), messages + 1);
-    auto again = Check(text);
+    auto doc = check();
+    EXPECT_FALSE(doc->Result().cancelled);
+    const size_t messages = doc->Result().messages.size();
     m_prompt.answer = true;
-    try {
-        again->RunSaxCheck(&sink);
-        FAIL() << "not cancelled";
-    } catch (int code) {
-        EXPECT_EQ(code, 1);
-    }
+    auto again = check();
+    EXPECT_TRUE(again->Result().cancelled);
     EXPECT_TRUE(sink.cancelled);
-    EXPECT_EQ(again->Result().messages.size(), messages);
+    // Everything but the verdict.
+    EXPECT_EQ(again->Result().messages.size(), messages - 1);
     EXPECT_TRUE(again->Result().findings.empty());
 }
 

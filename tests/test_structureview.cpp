@@ -53,13 +53,14 @@ protected:
 
     /// Checks `xml` and fills the view.
     FillResult Run(const std::string& xml, const std::string& path = "test.xml") {
-        m_doc = Check(xml, path);
+        m_doc = std::make_unique<CheckDocument>(*m_app, m_prompt);
         ViewTargets t;
         t.structure = &m_rows;
         t.text = &m_text;
         t.output = &m_output;
         m_view = std::make_unique<CStructureView>(*m_doc, *m_app, m_prompt, t);
-        return m_view->FillView();
+        std::istringstream in(xml);
+        return CheckAndFill(*m_doc, *m_view, {in, path});
     }
     std::vector<Finding> Findings() const {
         std::vector<Finding> out;
@@ -127,7 +128,7 @@ TEST_F(Fill, EveryRuleWithItsTextAndPosition) {
         {"Summe der Beträge ist fehlerhaft!", 6, ColumnAfter(t, 6, "</CtrlSum>"), 0},
     };
     EXPECT_EQ(RuleFindings(), expected);
-    EXPECT_EQ(m_doc->m_tally.missingRefHints, 2u);
+    EXPECT_EQ(m_doc->Result().missingReferences, 2u);
     // The report completes the hint with the number of further transactions.
     const auto report = Report();
     EXPECT_NE(std::find(report.begin(), report.end(),

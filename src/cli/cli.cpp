@@ -379,15 +379,6 @@ int PublishScl(const Options& o, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-std::optional<FileSummary> CheckIntoReport(CheckDocument& doc, AppValues& app, IPrompt& prompt, CArchive& ar,
-                                           COutputList& report, ITextPage* text, const CheckHooks& hooks) {
-    doc.m_oneEventPass = true;  // nothing draws the rows: the load may run the rule pass itself
-    doc.Serialize(ar);
-    // The same report as the desktop view's output pane, without its rows.
-    CTextPageModel ownText;
-    return FillReport(doc, app, prompt, text ? *text : ownText, report, hooks).summary;
-}
-
 namespace {
 
 // --version: the program, the SCL directory the checks would use and the
@@ -490,11 +481,11 @@ bool WriteReport(const Options& o, const AppValues& app, const CheckDocument& do
         bytes = &read;
     }
     const HtmlReportFacts facts =
-        ReportFacts(*bytes, name, doc.m_checkTime, VersionFromBuild(VALORIX_BUILD_VERSION),
+        ReportFacts(*bytes, name, doc.CheckTime(), VersionFromBuild(VALORIX_BUILD_VERSION),
                     Cp1252ToUtf8(SclDateText(app.m_strSclStand)), bytes->size() >= kLargeFileBytes || app.SaxMode());
     HtmlPageInput input;
     input.text = &text.GetText();
-    input.utf8 = doc.m_textIsUtf8;
+    input.utf8 = doc.TextIsUtf8();
     input.title = name;
     input.report = &report;
     input.marks = &text.Marks();
@@ -540,36 +531,35 @@ int CheckOne(const Options& o, AppValues& app, IPrompt& prompt, std::istream& fi
              std::ostream& out, std::ostream& err, CCheckHistory* history, CBatchTurn& turn,
              const std::string& path = {}, const std::string* bytes = nullptr) {
     CheckDocument doc(app, prompt);
-    CArchive ar{file, PathText(name)};
     COutputList report;
     CTextPageModel text;
-    std::optional<FileSummary> summary;
     try {
+        CheckOptions options;
+        options.oneEventPass = true;  // nothing draws the rows: one pass where its guess holds
         // The slip is made once, for every use of it: the history, --summary,
         // the JSON and the report to share.
-        CheckHooks hooks;
-        if (history || o.summary || o.json || o.html)
-            hooks.summarize = [&] { return doc.Summary(file); };  // the hash: the file's own bytes
-        doc.m_readSlipInPass = static_cast<bool>(hooks.summarize);
+        options.slip = history || o.summary || o.json || o.html;
         if (history)
-            hooks.summaryHints = [&](const FileSummary* slip) -> std::vector<std::string> {
-                if (!slip) return {};
+            options.history = [&](const FileSummary& slip) {
                 std::error_code ec;
                 const std::filesystem::path full = path.empty() ? std::filesystem::path(name)
                                                                 : std::filesystem::absolute(FsPath(path), ec);
                 // In the order of the files, as one after the other would find them.
                 turn.Begin();
-                std::vector<std::string> hints = history->Record(*slip, PathString(full.lexically_normal()));
+                std::vector<std::string> hints = history->Record(slip, PathString(full.lexically_normal()));
                 turn.End();
                 return hints;
             };
-        summary = CheckIntoReport(doc, app, prompt, ar, report, o.html ? &text : nullptr, hooks);
+        doc.Run({file, PathText(name)}, options);
+        LayOutReport(doc, text, report);
+        TellCheckTime(doc, app, prompt);
     } catch (const CNvException& e) {
         return Unchecked(o, name, "'" + VisibleControls(name) + "' kann nicht geprüft werden: " + Cp1252ToUtf8(e.Text()),
                          out, err);
     } catch (const std::bad_alloc&) {
         return Unchecked(o, name, NoMemoryText(name), out, err);
     }
+    const std::optional<FileSummary>& summary = doc.Result().slip;
     // A slip belongs to payment files only: those with payment blocks.
     const FileSummary* slip = summary && !summary->blocks.empty() ? &*summary : nullptr;
     // The JSON names the file as it is (its own escaping applies).

@@ -20,6 +20,7 @@
 #include "rules/scldirectory.h"
 #include "rules/eventrules.h"
 #include "rules/treerules.h"
+#include "xml/textcolumns.h"
 #include "xml/textpage.h"
 #include "xml/nvexception.h"
 #include "xml/saxpass.h"
@@ -43,35 +44,65 @@ CheckDocument::CheckDocument(const AppValues& app, IPrompt& prompt) : m_app(app)
 
 CheckDocument::~CheckDocument() = default;
 
-void CheckDocument::DeleteContents() {
-    m_content.clear();
-    m_result.state = -1;
-    m_parser.reset();
-    m_result.messages.clear();
-    m_result.verdictPositive = false;
-    m_result.findings.clear();
-}
-
-bool CheckDocument::OnNewDocument() {
-    m_strPathName.clear();
-    m_parser.reset();
-    m_processor.reset();
-    m_result.state = -1;
-    m_result.verdictPositive = false;
-    m_content.clear();
-    return true;
-}
-
-bool CheckDocument::OnSaveDocument(const std::string&) {
-    m_prompt.Message(A("Das Speichern ggfs. geänderter XML Dokumente wird derzeit nicht unterstützt"));
-    return false;
-}
-
-void CheckDocument::Serialize(CArchive& ar) {
-    if (!ar.loading) return;
-    m_strPathName = ar.path;
-    Load(ar);
+const CheckResult& CheckDocument::Run(CheckSource input, const CheckOptions& options) {
+    m_options = options;
+    m_pathName = input.path;
+    Load(input);
     if (!m_app.SaxMode() && m_result.state > 0 && m_parser && m_parser->GetDocument()) RunTreeRules();
+    if (m_result.state > 0 && !m_parser && m_saxCheckReady) {
+        // Event mode: the rule pass, drawing the rows where a display asks for them.
+        IEventSink* sink = m_options.eventRows ? m_options.eventRows(*this) : nullptr;
+        if (!RunSaxCheck(sink)) {
+            m_result.cancelled = true;
+            return m_result;
+        }
+    }
+    if (m_result.state > 0) AddClosingMessages(input.file);
+    if (m_result.state == 0 && m_declPosition <= 0) FindStrayCharacters();
+    m_result.missingReferences = m_tally.missingRefHints;
+    if (m_result.classification.subtype == 0 && m_result.classification.isEmw == 0 && m_tally.xmlnsRepeated != 0)
+        m_result.notes.push_back(msg::kXmlnsRepeated);
+    return m_result;
+}
+
+void CheckDocument::AddClosingMessages(std::istream& file) {
+    std::vector<std::string>& messages = m_result.messages;
+    const std::string sclHint = SclDirectoryHint(m_tally.sclNotUsed);
+    if (!sclHint.empty() && std::find(messages.begin(), messages.end(), sclHint) == messages.end())
+        messages.push_back(sclHint);
+    if (m_options.slip) m_result.slip = Summary(file);
+    if (m_options.history && m_result.slip)
+        for (std::string& hint : m_options.history(*m_result.slip)) messages.push_back(std::move(hint));
+}
+
+void CheckDocument::FindStrayCharacters() {
+    CTextPageModel page;
+    page.ShareText(m_content);
+    const CTextColumns columns(page.GetText(), m_textIsUtf8);
+    const SearchOptions forward{true, false, false};
+    StrayCharacters& stray = m_result.stray;
+    for (const char* c : {"\xE4", "\xF6", "\xFC", "\xDF"}) {
+        for (long p = page.Find(c, 0, -1, forward); p >= 0; p = page.Find(c, p + 1, -1, forward))
+            stray.positions.push_back(p);
+    }
+    std::sort(stray.positions.begin(), stray.positions.end());  // once: inserting each hit in order would be quadratic
+    // The first ones are listed one by one; the rest are counted in one line.
+    constexpr size_t kListLimit = 100;
+    for (size_t i = 0; i < std::min(stray.positions.size(), kListLimit); ++i) {
+        const long p = stray.positions[i];
+        const int line = page.LineFromChar(p);
+        stray.listed.push_back(Finding{msg::kStrayCharacter, line + 1,
+                                       static_cast<int>(columns.CharsBetween(page.LineIndex(line), p) + 1)});
+    }
+    if (stray.positions.size() > kListLimit)
+        stray.more = Format(msg::kMoreStrayCharacters.c_str(), static_cast<int>(stray.positions.size() - kListLimit));
+}
+
+std::string CheckResult::ReportText(const Finding& finding) const {
+    if (finding.text != finding::kMissingReference || missingReferences <= 1) return finding.text;
+    if (missingReferences == 2) return finding.text + " Diese ist auch in einem weiteren Auftrag nicht angegeben.";
+    return finding.text + A(Format(" Diese ist in %d weiteren Aufträgen ebenfalls nicht angegeben.",
+                                   static_cast<int>(missingReferences - 1)));
 }
 
 FileSummary CheckDocument::Summary(std::istream& file) {
@@ -90,7 +121,7 @@ void CheckDocument::RunTreeRules() {
     CTextPageModel page;
     page.ShareText(m_content);
     CTextPagePositions positions(page, m_textIsUtf8);
-    CTreeRules rules(m_classification, m_tally, m_app.m_strSclIniPath, positions, m_result.findings);
+    CTreeRules rules(m_result.classification, m_tally, m_app.m_strSclIniPath, positions, m_result.findings);
     rules.Walk(*m_parser, m_result.state > 1, m_rootNamespace);
 }
 
@@ -99,18 +130,18 @@ void CheckDocument::CopyProcessorRecords() {
     m_result.findings.insert(m_result.findings.end(), f.begin(), f.end());
 }
 
-void CheckDocument::RunSaxCheck(IEventSink* sink) {
+bool CheckDocument::RunSaxCheck(IEventSink* sink) {
     // A fresh rule processor for this pass.
     m_processor.reset();
     m_rootAttrNames.clear();
     m_rootAttrValues.clear();
     m_processor = std::make_unique<EventRuleProcessor>(&m_rootAttrNames, &m_rootAttrValues);
-    m_processor->Bind(sink, &m_classification, &m_tally, &m_prompt, m_app.m_strSclIniPath);
+    m_processor->Bind(sink, &m_result.classification, &m_tally, &m_prompt, m_app.m_strSclIniPath);
     m_tally.xmlnsRepeated = 0;
     m_passSlip.reset();
     FileSummary slip;
     std::unique_ptr<CProcessXmlDoc> slipReader;
-    if (m_readSlipInPass) {
+    if (m_options.slip) {
         slipReader = SummaryReader(slip);
         m_processor->m_alsoTo = slipReader.get();
     }
@@ -133,7 +164,7 @@ void CheckDocument::RunSaxCheck(IEventSink* sink) {
         m_olderValid = older.get();
         m_olderSchemaChecked = olderSchema;
     }
-    if (passed == -1) throw 1;
+    if (passed == -1) return false;
     // Hints, and the warnings beyond what a bank accepts, do not make the file fail.
     auto onlyHints = [this] {
         for (const Finding& f : m_processor->m_findings)
@@ -162,14 +193,15 @@ void CheckDocument::RunSaxCheck(IEventSink* sink) {
         sink->ExpandTree(limit);
     }
     // The verdict.
-    BuildVerdict(valid, false, m_processor->m_creditorIdPlacement, m_classification.isEmw != 0, m_filePath, m_classification.edition);
+    BuildVerdict(valid, false, m_processor->m_creditorIdPlacement, m_result.classification.isEmw != 0, m_filePath, m_result.classification.edition);
+    return true;
 }
 
 std::string CheckDocument::OlderSubsetSchema() const {
     if (!m_subsetFallback) return {};
     return m_app.m_strDataFolder + "/" +
-           SelectSchema(m_classification.formatCode, m_classification.debitKind != 0,
-                        m_classification.austrianVariant, 4).file;
+           SelectSchema(m_result.classification.formatCode, m_result.classification.debitKind != 0,
+                        m_result.classification.austrianVariant, 4).file;
 }
 
 bool CheckDocument::SwitchToOlderSubset() {
@@ -178,9 +210,9 @@ bool CheckDocument::SwitchToOlderSubset() {
     if (!(path == m_olderSchemaChecked ? m_olderValid : IsValidAgainst(m_content, path))) return false;
     m_switchedToOlder = true;
     m_schemaPath = path;
-    m_classification.edition = A(SelectSchema(m_classification.formatCode, m_classification.debitKind != 0,
-                                              m_classification.austrianVariant, 4).edition);
-    m_classification.subset = 4;
+    m_result.classification.edition = A(SelectSchema(m_result.classification.formatCode, m_result.classification.debitKind != 0,
+                                              m_result.classification.austrianVariant, 4).edition);
+    m_result.classification.subset = 4;
     m_subsetFallback = false;
     return true;
 }
@@ -194,8 +226,8 @@ void CheckDocument::BuildVerdict(bool valid, bool onlyCharset, int placement, bo
     in.isEmw = isEmw;
     in.path = path;
     in.edition = edition;
-    in.formatCode = m_classification.formatCode;
-    in.subtype = m_classification.subtype;
+    in.formatCode = m_result.classification.formatCode;
+    in.subtype = m_result.classification.subtype;
     const Verdict v = ComposeVerdict(in);
     if (v.positive) ++m_result.state;
     m_result.verdictPositive = v.positive;
@@ -212,30 +244,35 @@ void CheckDocument::ResetResult() {
     m_elementCount = 0;
     m_result.messages.clear();
     m_result.verdictPositive = false;
-    m_classification.subtype = 0;
-    m_classification.formatCode = FormatCode::Unknown;
+    m_result.classification.subtype = 0;
+    m_result.classification.formatCode = FormatCode::Unknown;
     m_content.clear();
     m_tally.missingRefHints = 0;
     m_saxCheckReady = false;
-    m_classification.subset = 0;
+    m_result.classification.subset = 0;
     m_subsetFallback = false;
     m_schemaPath.clear();
-    m_classification.edition.clear();
+    m_result.classification.edition.clear();
     m_filePath.clear();
     RevisitSclDirectory();  // the directory may have changed since the last check
     RevisitBlzDirectory();
     m_tally.sclNotUsed = SclDirectoryState::Valid;
     m_result.findings.clear();
+    m_result.notes.clear();
+    m_result.stray = {};
+    m_result.cancelled = false;
+    m_result.missingReferences = 0;
+    m_result.slip.reset();
     m_result.state = -1;
     m_tally.xmlnsRepeated = 0;
 }
 
-void CheckDocument::Load(CArchive& ar) {
+void CheckDocument::Load(CheckSource& input) {
     ResetResult();
-    const std::string path = ar.path;
+    const std::string path = input.path;
     // The prechecks: size, encoding, declaration.
     // [OPTION] MAXFILEMB: the largest file checked, in MB
-    PrecheckResult pre = RunPrechecks(ar.file, path, m_result.messages, MaxFileBytes(m_app.GetOptionInt("MAXFILEMB", 0)));
+    PrecheckResult pre = RunPrechecks(input.file, path, m_result.messages, MaxFileBytes(m_app.GetOptionInt("MAXFILEMB", 0)));
     m_declPosition = pre.declPosition;
     m_textIsUtf8 = EqualsNoCase(pre.declaredEncoding, "UTF-8") || EqualsNoCase(pre.declaredEncoding, "UTF8");
     // One validating pass where the guess of schema and classification holds
@@ -243,12 +280,12 @@ void CheckDocument::Load(CArchive& ar) {
     // checked as without the guess, from the same start.
     const std::vector<std::string> precheckMessages = m_result.messages;
     std::optional<EventFacts> collected;  // a collecting pass that ran already
-    if (m_oneEventPass && m_app.SaxMode() && !pre.nul) {
+    if (m_options.oneEventPass && m_app.SaxMode() && !pre.nul) {
         if (CheckInOneEventPass(pre, path, collected)) return;
         m_result.messages = precheckMessages;
     }
     GuessedParse guess;
-    if (m_tryOnePass && !m_app.SaxMode() && !pre.nul) guess = ParseWithGuessedSchema(pre.text);
+    if (m_options.tryOnePass && !m_app.SaxMode() && !pre.nul) guess = ParseWithGuessedSchema(pre.text);
     m_olderSchemaChecked = guess.olderSchema;
     m_olderValid = guess.olderValid;
     // Without any finding against either subset the file is well-formed.
@@ -485,22 +522,22 @@ bool CheckDocument::CheckText(PrecheckResult& pre, const std::string& path, Gues
     // Format detection.
     det.text = &m_content;
     det.tree = eventMode ? nullptr : singlePass ? guess->tree.get() : m_parser.get();
-    m_classification.austrianVariant = 0;
+    m_result.classification.austrianVariant = 0;
     m_tally.xmlnsRepeated = 0;
-    m_classification.debitKind = 0;
+    m_result.classification.debitKind = 0;
     // [OPTION] GBIC 4 or 5 pins the DK subset; otherwise the newest one that accepts the file
     det.subset = m_app.GetOptionInt("GBIC", 0);
     Detection d = DetectFormat(det, m_result.messages);
-    m_classification.austrianVariant = d.austrianVariant;
-    m_classification.debitKind = d.debitKind;
+    m_result.classification.austrianVariant = d.austrianVariant;
+    m_result.classification.debitKind = d.debitKind;
     if (singlePass && (d.stopped || d.schemaFile != guess->schemaFile)) {
         pre.text = std::move(m_content);  // the guess did not hold: back to the start
         return false;
     }
     if (d.stopped) return true;
-    m_classification.subtype = d.subtype;
-    m_classification.isEmw = d.isEmw;
-    m_classification.subset = d.subset;
+    m_result.classification.subtype = d.subtype;
+    m_result.classification.isEmw = d.isEmw;
+    m_result.classification.subset = d.subset;
     m_subsetFallback = d.subset == 5 && det.subset != 5;
     const std::string retired = RetiredEditionHint(d);
     if (!retired.empty()) m_result.messages.push_back(retired);
@@ -515,13 +552,12 @@ bool CheckDocument::CheckText(PrecheckResult& pre, const std::string& path, Gues
     if (eventMode) {
         m_schemaPath = schemaPath;
         m_filePath = path;
-        m_classification.edition = d.edition;
-        m_classification.isEmw = d.isEmw;
-        m_contentLength = static_cast<uint32_t>(m_content.size());
+        m_result.classification.edition = d.edition;
+        m_result.classification.isEmw = d.isEmw;
         m_processor.reset();
         m_saxCheckReady = true;
         if (!d.directPossible) m_result.messages.push_back(msg::kDirectSending + d.directReason);
-        m_classification.formatCode = d.formatCode;
+        m_result.classification.formatCode = d.formatCode;
         return true;
     }
     // The parse with the guessed schema serves when the schema is this one.
@@ -553,8 +589,8 @@ bool CheckDocument::CheckText(PrecheckResult& pre, const std::string& path, Gues
         }
         bool onlyCharset = false;
         if (!valid) onlyCharset = RewriteCharsetFindings(m_result.findings);
-        m_classification.formatCode = d.formatCode;
-        m_classification.edition = d.edition;
+        m_result.classification.formatCode = d.formatCode;
+        m_result.classification.edition = d.edition;
         m_schemaPath = schemaPath;
         if (!valid && !onlyCharset && SwitchToOlderSubset()) {
             m_result.findings.clear();  // the tree is the same; only the newest subset's findings go
@@ -562,16 +598,16 @@ bool CheckDocument::CheckText(PrecheckResult& pre, const std::string& path, Gues
         }
         m_schemaValid = valid;
         int placement = 0;
-        if (m_classification.debitKind != 0 && IsEdition25OrLater(d.formatCode) && (valid || onlyCharset))
+        if (m_result.classification.debitKind != 0 && IsEdition25OrLater(d.formatCode) && (valid || onlyCharset))
             placement = CheckCreditorIdPlacement(*m_parser);
-        BuildVerdict(valid, onlyCharset, placement, d.isEmw != 0, path, m_classification.edition);
+        BuildVerdict(valid, onlyCharset, placement, d.isEmw != 0, path, m_result.classification.edition);
     }
     // Why the file cannot be sent directly.
     if (!d.directPossible) m_result.messages.push_back(msg::kDirectSending + d.directReason);
     // The classification stays for the report.
-    m_classification.formatCode = d.formatCode;
+    m_result.classification.formatCode = d.formatCode;
     if (m_schemaPath.empty()) {
-        m_classification.edition = d.edition;
+        m_result.classification.edition = d.edition;
         m_schemaPath = schemaPath;
     }
     return true;

@@ -26,6 +26,14 @@ inline const std::string kNoMemoryForFile = A("Für die Prüfung der Datei '%s' 
 
 // Check run
 inline const std::string kNotWellFormed = A("'%s' ist kein oder ein formal fehlerhaftes XML Dokument!");
+/// A character of a file that is not well-formed and declares no encoding for it.
+inline const std::string kStrayCharacter = A("Text enthält ungültige(s) Zeichen!");
+/// "%d": the stray characters beyond the listed ones.
+inline const std::string kMoreStrayCharacters = A("%d weitere ungültige Zeichen werden nicht einzeln aufgeführt!");
+/// A child element repeats the root's namespace declaration.
+inline const std::string kXmlnsRepeated =
+    A("Eine Wiederholung des Namensraum Attributs (xmlns) ist in Sub Feldern (Tags) nicht nötig und "
+      "kann in den Verarbeitungssystemen zur Abweisung der gesamten Datei führen.");
 inline const std::string kNoSchemaMemory = A("Zu wenig Speicher zum Parsen gegen das Schema!");
 
 // Detection and structure

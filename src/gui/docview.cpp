@@ -32,7 +32,7 @@ bool CValorixDocument::DeleteContents() {
 
 bool CValorixDocument::OnNewDocument() {
     if (!wxDocument::OnNewDocument()) return false;
-    m_doc->OnNewDocument();
+    m_doc = std::make_unique<CheckDocument>(wxGetApp().Values(), wxGetApp().Prompt());
     UpdateAllViews();
     return true;
 }
@@ -52,7 +52,6 @@ bool CValorixDocument::OnOpenDocument(const wxString& path) {
                            : A("Die Datei '") + shown + A("' kann nicht gelesen werden!"));
         return false;
     }
-    CArchive ar{in.Stream(), shown};
     // From the start of the check until its fill is drawn: the wait cursor,
     // and for a large file the progress dialog naming the phase.
     wxBusyCursor busy;
@@ -64,8 +63,14 @@ bool CValorixDocument::OnOpenDocument(const wxString& path) {
             if (frame) frame->EndCheck();
         }
     } endCheck{frame};
+    CheckOptions options;
+    options.slip = true;  // for its page, the HTML page and the history
+    if (frame) {
+        options.history = [frame, file](const FileSummary& slip) { return frame->HistoryAnswer(slip, file); };
+        options.eventRows = [frame](const CheckDocument& doc) { return frame->EventRows(doc); };
+    }
     try {
-        m_doc->Serialize(ar);
+        m_doc->Run({in.Stream(), shown}, options);
     } catch (const CNvException& e) {
         DeleteContents();
         prompt.Message(A("Die Datei '") + shown + A("' kann nicht geprüft werden: ") + e.Text());

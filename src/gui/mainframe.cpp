@@ -452,6 +452,7 @@ void CMainFrame::DetachView(CValorixView* view) {
 void CMainFrame::DropDocument() {
     // The view logic and the text page refer to the document's text.
     m_structureView.reset();
+    m_viewOf = nullptr;
     m_text->SetText(std::string());
     m_grid->SetModel(nullptr);
     m_tree->SetModel(nullptr);
@@ -465,13 +466,7 @@ void CMainFrame::DropDocument() {
 
 wxString CMainFrame::ScreenW(std::string_view text) const { return W(text, &m_screen); }
 
-void CMainFrame::Fill(CheckDocument& doc) {
-    m_values.CompleteSclIniPath();
-    const int active = ActivePage();
-    // The file's real name: the engine's code page may lack some of its characters.
-    m_screen.SetPath(m_view && m_view->GetDocument() && !doc.m_strPathName.empty()
-                         ? PathS(m_view->GetDocument()->GetFilename())
-                         : std::string());
+ViewTargets CMainFrame::Targets() {
     ViewTargets targets;
     targets.filePath = m_screen.Path();
     targets.marks = [this] { return &m_text->Model().Marks(); };
@@ -490,22 +485,38 @@ void CMainFrame::Fill(CheckDocument& doc) {
         if (m_onProgress) m_onProgress(dialog.get());
         return dialog;
     };
-    // The slip is made once per check: for its page, the HTML page and the history.
-    if (!m_screen.Path().empty())
-        targets.hooks.summarize = [&doc, path = m_screen.Path()] {
-            std::ifstream file(path, std::ios::binary);
-            return doc.Summary(file);
-        };
-    // A second submission is told in the summary. Opening the same file again
-    // within ten minutes of its first check is the same check repeated.
-    if (!m_screen.Path().empty() && HistorySwitchedOn(m_values.GetOptionInt("HISTORY", 1)))
-        targets.hooks.summaryHints = [this, path = m_screen.Path()](const FileSummary* slip) -> std::vector<std::string> {
-            if (!slip) return {};
-            if (!m_history) m_history = std::make_unique<CCheckHistory>(HistorySettings{m_values.m_strDataFolder, 60, 10});
-            return m_history->Record(*slip, path);
-        };
+    return targets;
+}
+
+IEventSink* CMainFrame::EventRows(const CheckDocument& doc) {
     DropDocument();
-    m_structureView = std::make_unique<CStructureView>(doc, m_values, m_prompt, targets);
+    m_screen.SetPath(m_checkPath);
+    m_structureView = std::make_unique<CStructureView>(doc, m_values, m_prompt, Targets());
+    m_viewOf = &doc;
+    return m_structureView->BeginEventRows();
+}
+
+std::vector<std::string> CMainFrame::HistoryAnswer(const FileSummary& slip, const std::string& path) {
+    if (path.empty() || !HistorySwitchedOn(m_values.GetOptionInt("HISTORY", 1))) return {};
+    // Opening the same file again within ten minutes of its first check is
+    // the same check repeated.
+    if (!m_history) m_history = std::make_unique<CCheckHistory>(HistorySettings{m_values.m_strDataFolder, 60, 10});
+    return m_history->Record(slip, path);
+}
+
+void CMainFrame::Fill(const CheckDocument& doc) {
+    m_values.CompleteSclIniPath();
+    const int active = ActivePage();
+    // The file's real name: the engine's code page may lack some of its characters.
+    m_screen.SetPath(m_view && m_view->GetDocument() && !doc.PathName().empty()
+                         ? PathS(m_view->GetDocument()->GetFilename())
+                         : std::string());
+    // Event mode drew the rows while the check ran: the fill goes on from them.
+    if (!m_structureView || m_viewOf != &doc) {
+        DropDocument();
+        m_structureView = std::make_unique<CStructureView>(doc, m_values, m_prompt, Targets());
+    }
+    m_viewOf = nullptr;
     FillResult result;
     try {
         wxBusyCursor busy;
@@ -555,6 +566,8 @@ void CMainFrame::Fill(CheckDocument& doc) {
 
 void CMainFrame::BeginCheck(const std::string& path) {
     m_checkProgress.reset();
+    m_checkPath = path;
+    m_values.CompleteSclIniPath();
     // Files this large take a noticeable time to check before their fill.
     constexpr uintmax_t kLargeFile = 64 * 1024;
     std::error_code error;
@@ -672,12 +685,12 @@ bool CMainFrame::SaveReport(const std::string& target) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     const CheckDocument& doc = document->Check();
-    const HtmlReportFacts facts = ReportFacts(bytes.str(), file, doc.m_checkTime, m_values.m_strVersion,
+    const HtmlReportFacts facts = ReportFacts(bytes.str(), file, doc.CheckTime(), m_values.m_strVersion,
                                               Cp1252ToUtf8(SclDateText(m_values.m_strSclStand)),
                                               bytes.str().size() >= kLargeFileBytes || m_values.SaxMode());
     HtmlPageInput input;
     input.text = &m_text->GetText();
-    input.utf8 = doc.m_textIsUtf8;
+    input.utf8 = doc.TextIsUtf8();
     input.title = file;
     input.report = &m_output;
     input.marks = &m_text->Model().Marks();

@@ -45,8 +45,14 @@ public:
     /// Lets go of everything shown of the document, which is about to go or
     /// to be loaded anew: grid, tree, text, output and the view logic.
     void DropDocument();
-    /// Rebuilds grid, tree, pages and output pane from the document.
-    void Fill(CheckDocument& doc);
+    /// Rebuilds grid, tree, pages and output pane from the checked document.
+    void Fill(const CheckDocument& doc);
+    /// Event mode: the rows drawn while the check of `doc` runs its rule
+    /// pass; the fill after the check goes on from them.
+    IEventSink* EventRows(const CheckDocument& doc);
+    /// The history's answer for the slip of the file `path` (its lines for
+    /// the summary); none when the history is switched off.
+    std::vector<std::string> HistoryAnswer(const FileSummary& slip, const std::string& path);
     /// The check of the file `path` begins: a large file shows the progress
     /// dialog from now on, which the fill then goes on with.
     void BeginCheck(const std::string& path);
@@ -123,6 +129,8 @@ public:
     void OnProgressCreated(std::function<void(IProgress*)> fn) { m_onProgress = std::move(fn); }
 
 private:
+    /// What a fill draws into: the frame's grid, tree, pages and output pane.
+    ViewTargets Targets();
     void CreateMenus();
     void CreateToolbar();
     void CreatePanes();
@@ -177,6 +185,10 @@ private:
     CStructureModel m_rows;
     COutputList m_output;
     std::unique_ptr<CStructureView> m_structureView;
+    /// The document whose check the structure view drew rows for, until its fill.
+    const CheckDocument* m_viewOf = nullptr;
+    /// The file whose check began last (UTF-8).
+    std::string m_checkPath;
     /// The history of checked files, opened at the first check that uses it.
     std::unique_ptr<CCheckHistory> m_history;
     CValorixView* m_view = nullptr;

@@ -35,20 +35,6 @@ const char* const kElementMessageHeads[] = {"no declaration found for element '"
 const char* const kNoCharacterDataHeads[] = {"no character data is allowed", "No character data",
                                              "Das Inhaltsmodell erlaubt keine Zeichen"};
 
-// Stray umlauts and sharp s of a file that is not well-formed, in text order.
-// Stray characters listed one by one; the rest are counted in one line.
-constexpr size_t kStrayListLimit = 100;
-
-std::vector<long> StrayCharacters(const ITextPage& page) {
-    std::vector<long> hits;
-    for (const char* c : {"\xE4", "\xF6", "\xFC", "\xDF"}) {
-        for (long p = page.Find(c, 0, -1, ForwardNoCase()); p >= 0; p = page.Find(c, p + 1, -1, ForwardNoCase()))
-            hits.push_back(p);
-    }
-    std::sort(hits.begin(), hits.end());  // once: inserting each hit in order would be quadratic
-    return hits;
-}
-
 }  // namespace
 
 std::string ReportVerdictLine(const std::string& verdict, const Findings& findings) {
@@ -181,44 +167,30 @@ long MarkFinding(ITextPage& page, const CTextColumns& columns, int L, int C, con
     return range.result;
 }
 
-void BuildReport(ITextPage& page, COutputList& output, const CheckDocument& doc) {
-    BuildReport(page, CTextColumns(page.GetText(), doc.m_textIsUtf8), output, doc);
-}
-
-void BuildReport(ITextPage& page, const CTextColumns& columns, COutputList& output, const CheckDocument& doc) {
-    if (!doc.Result().messages.empty()) output.AddLine(ReportVerdictLine(doc.Result().messages[0], doc.Result().findings), 0);
-    for (size_t i = 1; i < doc.Result().messages.size(); ++i) output.AddLine(doc.Result().messages[i], 0);
-    if (doc.m_classification.subtype == 0 && doc.m_classification.isEmw == 0 && doc.m_tally.xmlnsRepeated != 0)
-        output.AddLine(A("Eine Wiederholung des Namensraum Attributs (xmlns) ist in Sub Feldern (Tags) nicht nötig und "
-                         "kann in den Verarbeitungssystemen zur Abweisung der gesamten Datei führen."),
-                       0);
-    if (doc.Result().state == 0 && doc.m_declPosition <= 0) {
+void BuildReport(ITextPage& page, const CTextColumns& columns, COutputList& output, const CheckResult& result) {
+    if (!result.messages.empty()) output.AddLine(ReportVerdictLine(result.messages[0], result.findings), 0);
+    for (size_t i = 1; i < result.messages.size(); ++i) output.AddLine(result.messages[i], 0);
+    for (const std::string& note : result.notes) output.AddLine(note, 0);
+    const StrayCharacters& stray = result.stray;
+    if (!stray.positions.empty()) {
         page.HideSelection(true);
-        // The list names the first stray characters and counts the rest in
-        // one line; each is marked, adjacent ones as one run.
-        const std::vector<long> stray = StrayCharacters(page);
-        for (size_t i = 0; i < std::min(stray.size(), kStrayListLimit); ++i) {
-            const long p = stray[i];
-            const int line = page.LineFromChar(p);
-            output.AddLine(FindingLine(line + 1, static_cast<int>(columns.CharsBetween(page.LineIndex(line), p) + 1),
-                                       A("Text enthält ungültige(s) Zeichen!")),
-                           p);
-        }
-        if (stray.size() > kStrayListLimit)
-            output.AddLine(A(Format("%d weitere ungültige Zeichen werden nicht einzeln aufgeführt!",
-                                    static_cast<int>(stray.size() - kStrayListLimit))),
-                           stray[kStrayListLimit]);
-        for (size_t i = 0; i < stray.size();) {
+        // Each stray character is marked, adjacent ones as one run.
+        for (size_t i = 0; i < stray.listed.size(); ++i)
+            output.AddLine(FindingLine(stray.listed[i].line, stray.listed[i].column, stray.listed[i].text),
+                           stray.positions[i]);
+        if (!stray.more.empty()) output.AddLine(stray.more, stray.positions[stray.listed.size()]);
+        const std::vector<long>& at = stray.positions;
+        for (size_t i = 0; i < at.size();) {
             size_t end = i + 1;
-            while (end < stray.size() && stray[end] == stray[end - 1] + 1) ++end;
-            page.SetSel(stray[i], stray[end - 1] + 1);
+            while (end < at.size() && at[end] == at[end - 1] + 1) ++end;
+            page.SetSel(at[i], at[end - 1] + 1);
             page.FormatSelection(kRed);
             i = end;
         }
         page.SetCaret(0);
         page.HideSelection(false);
     }
-    if (doc.Result().findings.empty()) return;
+    if (result.findings.empty()) return;
     page.HideSelection(true);
     // Findings in a row at one place about one subject (a parser reports every
     // attribute of an element at its end) share one mark: it is found once,
@@ -229,7 +201,7 @@ void BuildReport(ITextPage& page, const CTextColumns& columns, COutputList& outp
         MarkRange range;
     } last;
     bool first = true;
-    for (const Finding& finding : doc.Result().findings) {
+    for (const Finding& finding : result.findings) {
         const int line = finding.line, column = finding.column, kind = static_cast<int>(finding.kind);
         MarkSubject subject = SubjectOf(finding.text);
         const bool samePlace = !first && line == last.line && column == last.column && subject == last.subject;
@@ -240,16 +212,7 @@ void BuildReport(ITextPage& page, const CTextColumns& columns, COutputList& outp
         last.column = column;
         last.kind = kind;
         last.subject = std::move(subject);
-        const long position = last.range.result;
-        std::string text = finding.text;
-        if (text == finding::kMissingReference && doc.m_tally.missingRefHints > 1) {
-            text += " ";
-            if (doc.m_tally.missingRefHints == 2) text += "Diese ist auch in einem weiteren Auftrag nicht angegeben.";
-            else
-                text += A(Format("Diese ist in %d weiteren Aufträgen ebenfalls nicht angegeben.",
-                                 static_cast<int>(doc.m_tally.missingRefHints - 1)));
-        }
-        output.AddLine(FindingLine(line, column, text), position);
+        output.AddLine(FindingLine(line, column, result.ReportText(finding)), last.range.result);
     }
     page.SetCaret(0);
     page.HideSelection(false);

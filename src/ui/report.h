@@ -9,13 +9,13 @@
 
 namespace valorix {
 
-class CheckDocument;
+struct CheckResult;
 class CTextColumns;
 
-/// Fills `output` (emptied by the caller) and marks `page`.
-void BuildReport(ITextPage& page, COutputList& output, const CheckDocument& doc);
-/// The same with the column conversion of the page's text already at hand.
-void BuildReport(ITextPage& page, const CTextColumns& columns, COutputList& output, const CheckDocument& doc);
+/// Fills `output` (emptied by the caller) with the lines of `result` and
+/// marks `page` (the checked text), with the column conversion of the page's
+/// text at hand.
+void BuildReport(ITextPage& page, const CTextColumns& columns, COutputList& output, const CheckResult& result);
 
 /// Marks the text a finding refers to; returns where the marked element starts, or -1.
 long MarkFinding(ITextPage& page, int line, int column, const std::string& text, int kind);

@@ -30,7 +30,7 @@ struct CStructureView::Walk {
     int expand = 1;
 };
 
-CStructureView::CStructureView(CheckDocument& doc, AppValues& app, IPrompt& prompt, ViewTargets targets)
+CStructureView::CStructureView(const CheckDocument& doc, AppValues& app, IPrompt& prompt, ViewTargets targets)
     : m_doc(doc), m_app(app), m_prompt(prompt), m_t(std::move(targets)) {
     if (!m_t.text) {
         m_ownText = std::make_unique<CTextPageModel>();
@@ -40,61 +40,89 @@ CStructureView::CStructureView(CheckDocument& doc, AppValues& app, IPrompt& prom
 
 CStructureView::~CStructureView() = default;
 
-FillResult CStructureView::FillView() {
+const FileSummary* CStructureView::PaymentSummary() const {
+    const std::optional<FileSummary>& slip = m_doc.Result().slip;
+    return slip && !slip->blocks.empty() ? &*slip : nullptr;
+}
+
+void CStructureView::Start() {
     ITextPage& page = *m_t.text;
-    m_summary.reset();
-    // Rows, text page, rules and output pane start afresh.
     m_keepRows = m_t.structure != nullptr;
     m_model = m_t.structure;
     if (!m_model) {
         if (!m_ownModel) m_ownModel = std::make_unique<CStructureModel>();
         m_model = m_ownModel.get();
     }
-    CStructureModel& model = *m_model;
-    model.Clear();
+    m_model->Clear();
     m_rows.clear();
     if (m_t.browser) m_t.browser->Navigate("about:blank");
-    // The document's text stays as it is until the document is loaded again
+    // The document's text stays as it is until the document is checked again
     // or goes, and a fill follows either: the page may read it where it stands.
-    page.SetTextIsUtf8(m_doc.m_textIsUtf8);
-    page.ShareText(m_doc.m_content);
-    m_columns = std::make_unique<CTextColumns>(page.GetText(), m_doc.m_textIsUtf8);
+    page.SetTextIsUtf8(m_doc.TextIsUtf8());
+    page.ShareText(m_doc.Text());
+    m_columns = std::make_unique<CTextColumns>(page.GetText(), m_doc.TextIsUtf8());
     if (m_t.output) m_t.output->Clear();
     m_strPrintText.clear();
+}
+
+void CStructureView::StartRows() {
+    // Progress for large documents.
+    const int elements = m_doc.Tree() ? m_doc.Tree()->CountAllElements() : static_cast<int>(m_doc.ElementCount());
+    if (elements > kProgressThreshold && m_t.makeProgress) {
+        m_pProgress = m_t.makeProgress(A("Datenstrukturen werden erzeugt und geprüft"), m_doc.PathName());
+        if (m_pProgress) m_pProgress->SetRange(0, elements - 1);
+    }
+    // The declaration row.
+    const std::string& text = m_doc.Text();
+    std::string declaration;
+    const size_t decl = text.find("<?xml");
+    const size_t from = decl == std::string::npos ? 4 : decl + 5;
+    const size_t end = text.find("?>", std::min(from, text.size()));
+    if (end != std::string::npos && from <= end) declaration = Trim(text.substr(from, end - from));
+    m_rows.push_back(m_model->AddRow(kGridRoot, "xml", declaration, 0, "Xml Deklaration"));
+}
+
+IEventSink* CStructureView::BeginEventRows() {
+    Start();
+    StartRows();
+    m_begun = true;
+    m_eventRows = std::make_unique<CEventRows>(m_t.structure, m_rows, m_t.text, m_pProgress.get());
+    return m_eventRows.get();
+}
+
+FillResult CStructureView::FillView() {
+    ITextPage& page = *m_t.text;
+    const bool eventRows = m_begun;
+    m_begun = false;
+    if (!eventRows) Start();
+    CStructureModel& model = *m_model;
     COutputList scratch;
     COutputList& output = m_t.output ? *m_t.output : scratch;
 
     // No file.
-    if (m_doc.m_strPathName.empty()) {
+    if (m_doc.PathName().empty()) {
         model.SetCurSel(model.AddRow(kGridRoot, "Dateiname", "unbenannt", 0,
                                      A("Bitte wählen Sie eine Datei über das Menü.")));
         return FillResult::NoFile;
     }
+    // The user stopped the check while its rows were drawn.
+    if (m_doc.Result().cancelled) {
+        m_eventRows.reset();
+        m_pProgress.reset();
+        return FillResult::Cancelled;
+    }
     FillResult result = FillResult::Filled;
     if (m_doc.Result().state <= 0) {
         // Not well-formed.
-        model.AddRow(kGridRoot, m_doc.m_strPathName, A("Keine gültige XML Datei"), 0,
+        model.AddRow(kGridRoot, m_doc.PathName(), A("Keine gültige XML Datei"), 0,
                      A("Bitte wählen Sie eine andere Datei über das Menü."));
-        BuildReport(page, *m_columns, output, m_doc);
+        BuildReport(page, *m_columns, output, m_doc.Result());
         result = FillResult::NotWellFormed;
     } else {
         enum class Browser { None, Page, LargeFile } browser = Browser::None;
-        // Progress for large documents.
-        const int elements = m_doc.m_parser ? m_doc.m_parser->CountAllElements() : static_cast<int>(m_doc.m_elementCount);
-        if (elements > kProgressThreshold && m_t.makeProgress) {
-            m_pProgress = m_t.makeProgress(A("Datenstrukturen werden erzeugt und geprüft"), m_doc.m_strPathName);
-            if (m_pProgress) m_pProgress->SetRange(0, elements - 1);
-        }
-        // The declaration row.
-        std::string declaration;
-        const size_t decl = m_doc.m_content.find("<?xml");
-        const size_t from = decl == std::string::npos ? 4 : decl + 5;
-        const size_t end = m_doc.m_content.find("?>", std::min(from, m_doc.m_content.size()));
-        if (end != std::string::npos && from <= end) declaration = Trim(m_doc.m_content.substr(from, end - from));
-        m_rows.push_back(model.AddRow(kGridRoot, "xml", declaration, 0, "Xml Deklaration"));
-
-        if (m_doc.m_parser && m_doc.m_parser->GetDocument()) {
-            ParsedTree& parser = *m_doc.m_parser;
+        if (!eventRows) StartRows();
+        if (m_doc.Tree() && m_doc.Tree()->GetDocument()) {
+            ParsedTree& parser = *m_doc.Tree();
             parser.SetCurrent(parser.GetDocument());
             const std::string rootName = parser.GetName();
             const RowId rootRow = model.AddRow(kGridRoot, rootName, "");
@@ -117,19 +145,12 @@ FillResult CStructureView::FillView() {
                 return FillResult::Cancelled;
             }
             browser = m_pProgress != nullptr ? Browser::LargeFile : Browser::Page;
-        } else if (!m_doc.m_parser && m_doc.m_saxCheckReady) {
-            // Event mode: the rule processor builds the rows while the pass runs.
-            CEventRows rows(m_t.structure, m_rows, &page, m_pProgress.get());
-            try {
-                m_doc.RunSaxCheck(&rows);
-            } catch (int) {
-                m_pProgress.reset();
-                return FillResult::Cancelled;
-            }
-            browser = m_doc.m_contentLength >= kLargeFileBytes ? Browser::LargeFile : Browser::Page;
+        } else if (eventRows) {
+            // Event mode: the rule pass drew the rows.
+            m_eventRows.reset();
+            browser = m_doc.Text().size() >= kLargeFileBytes ? Browser::LargeFile : Browser::Page;
         }
-        m_summary = AddClosingMessages(m_doc, m_t.hooks);
-        BuildReport(page, *m_columns, output, m_doc);
+        BuildReport(page, *m_columns, output, m_doc.Result());
         // The browser page shows the file with the report's findings.
         if (browser != Browser::None) ShowInBrowser(browser == Browser::LargeFile, output);
         // The progress dialog goes.
@@ -143,20 +164,26 @@ FillResult CStructureView::FillView() {
     return result;
 }
 
+FillResult CheckAndFill(CheckDocument& doc, CStructureView& view, CheckSource source, CheckOptions options) {
+    options.eventRows = [&view](const CheckDocument&) { return view.BeginEventRows(); };
+    doc.Run(source, options);
+    return view.FillView();
+}
+
 void CStructureView::KeepRow(RowId row) {
     if (m_keepRows) m_rows.push_back(row);
 }
 
 void CStructureView::ShowInBrowser(bool large, const COutputList& report) {
     if (!m_t.browser) return;
-    const std::string path = m_t.filePath.empty() ? Cp1252ToUtf8(m_doc.m_strPathName) : m_t.filePath;
+    const std::string path = m_t.filePath.empty() ? Cp1252ToUtf8(m_doc.PathName()) : m_t.filePath;
     if (large) {
         if (WriteLargeFilePage(m_app.m_strReportFile, path)) m_t.browser->Navigate(m_app.m_strReportFile);
         return;
     }
     HtmlPageInput input;
     input.text = &m_t.text->GetText();
-    input.utf8 = m_doc.m_textIsUtf8;
+    input.utf8 = m_doc.TextIsUtf8();
     input.title = path;
     input.report = &report;
     if (const auto* model = dynamic_cast<const CTextPageModel*>(m_t.text)) input.marks = &model->Marks();
@@ -196,7 +223,7 @@ void CStructureView::AddNode(RowId target, DomNode* node, int depth, Walk& walk)
     };
     // Handles one element: a leaf at once, an element with children is opened.
     auto enter = [&](RowId target, DomNode* node, int depth) {
-        ParsedTree& parser = *m_doc.m_parser;
+        ParsedTree& parser = *m_doc.Tree();
         // The element, its attributes and its child elements.
         parser.SetCurrent(node);
         DomNode* element = parser.GetCurrent();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/checkdocument.h"
 #include "rules/summary.h"
 #include "ui/checkreport.h"
 #include "xml/textcolumns.h"
@@ -22,6 +23,7 @@ namespace valorix {
 
 class CheckDocument;
 class AppValues;
+class IEventSink;
 class IPrompt;
 
 /// What a fill draws into. Null members are not there.
@@ -40,18 +42,20 @@ struct ViewTargets {
     /// Creates the progress dialog for large documents, with its caption and
     /// status line; null, or returning null: none.
     std::function<std::unique_ptr<IProgress>(const std::string& caption, const std::string& status)> makeProgress;
-    /// The summary slip and the lines that depend on it; the fill keeps the
-    /// slip in m_summary for the summary lines, the browser page and its caller.
-    ReportHooks hooks;
 };
 
 
 
 class CStructureView {
 public:
-    CStructureView(CheckDocument& doc, AppValues& app, IPrompt& prompt, ViewTargets targets);
+    CStructureView(const CheckDocument& doc, AppValues& app, IPrompt& prompt, ViewTargets targets);
     ~CStructureView();
 
+    /// Event mode: the rows drawn while the check's rule pass runs (its
+    /// CheckOptions::eventRows), once the document's text is loaded; the fill
+    /// that follows the check goes on from them.
+    IEventSink* BeginEventRows();
+    /// Shows the checked document: rows, text page, output pane, browser page.
     FillResult FillView();
     /// Selects the element's text and row (request of the structure tree).
     void SelectElement(const std::string& name, RowId row);
@@ -62,17 +66,18 @@ public:
     std::vector<RowId> m_rows;
     std::string m_strPrintText;
     long m_elapsedSeconds = 0;
-    /// The slip the fill made (ViewTargets::summarize), once per check.
-    std::optional<FileSummary> m_summary;
-    /// The slip when the file is a payment file (it has payment blocks); else null.
-    const FileSummary* PaymentSummary() const {
-        return m_summary && !m_summary->blocks.empty() ? &*m_summary : nullptr;
-    }
+    /// The check's slip when the file is a payment file (it has payment blocks); else null.
+    const FileSummary* PaymentSummary() const;
 
 private:
     struct Cancel {};
     struct Walk;
 
+    /// Rows, text page and output pane start afresh.
+    void Start();
+    /// A well-formed document's first rows: the declaration, and the
+    /// progress dialog for a large one.
+    void StartRows();
     void AddNode(RowId target, DomNode* node, int depth, Walk& walk);
     /// Lists a row of the walk among m_rows when the rows stay.
     void KeepRow(RowId row);
@@ -80,7 +85,7 @@ private:
     /// large file the page linking to it.
     void ShowInBrowser(bool large, const COutputList& report);
     void ProgressStep(RowId justCreated);
-    CheckDocument& m_doc;
+    const CheckDocument& m_doc;
     AppValues& m_app;
     IPrompt& m_prompt;
     ViewTargets m_t;
@@ -90,6 +95,13 @@ private:
     CStructureModel* m_model = nullptr;           // the rows of this fill
     std::unique_ptr<CTextColumns> m_columns;       // over the page's text, for this fill
     bool m_keepRows = true;  ///< a grid and a tree show the rows: all of them stay
+    std::unique_ptr<IEventSink> m_eventRows;      // event mode: drawing while the rule pass ran
+    bool m_begun = false;                         ///< BeginEventRows started this fill
 };
+
+/// Checks `source` into `doc`, the document `view` shows, with the rows drawn
+/// while event mode's rule pass runs, then fills the view (the desktop
+/// program's order, for one call).
+FillResult CheckAndFill(CheckDocument& doc, CStructureView& view, CheckSource source, CheckOptions options = {});
 
 }  // namespace valorix

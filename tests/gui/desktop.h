@@ -21,6 +21,7 @@
 #include "gui/guiapp.h"
 #include "gui/mainframe.h"
 #include "gui/textpagectrl.h"
+#include "ui/checkreport.h"
 #include "platform/inifile.h"
 #include "platform/inputfile.h"
 #include "platform/paths.h"
@@ -108,9 +109,12 @@ protected:
         CheckDocument doc(Values(), m_prompt);
         CInputFile in;
         EXPECT_EQ(in.Open(path), CInputFile::Status::Open);
-        CArchive ar{in.Stream(), PathText(path)};
+        CheckOptions options;
+        options.oneEventPass = true;  // as the command line checks
+        doc.Run({in.Stream(), PathText(path)}, options);
         COutputList report;
-        CheckIntoReport(doc, Values(), m_prompt, ar, report);
+        CTextPageModel page;
+        LayOutReport(doc, page, report);
         return report.Lines();
     }
 
