@@ -26,6 +26,7 @@
 #include "rules/blzdirectory.h"
 #include "rules/sclimport.h"
 #include "rules/summary.h"
+#include "ui/checkreport.h"
 #include "ui/htmlpage.h"
 #include "ui/report.h"
 #include "ui/viewmodel.h"
@@ -77,25 +78,24 @@ std::vector<std::string> CheckOnce(valorix::AppValues& app, const std::string& b
     Setup& s = *g_setup;
     std::istringstream in(bytes);
     valorix::CheckDocument doc(app, s.prompt);
-    valorix::CArchive ar{in, valorix::PathText(name)};
     valorix::COutputList report;
     valorix::CTextPageModel text;
     std::vector<std::string> historyLines;
-    valorix::CheckHooks hooks;
-    hooks.summarize = [&] { return doc.Summary(in); };
-    doc.m_readSlipInPass = true;
-    hooks.summaryHints = [&](const valorix::FileSummary* slip) -> std::vector<std::string> {
-        if (!slip || slip->blocks.empty()) return {};
+    valorix::CheckOptions options;
+    options.oneEventPass = options.slip = true;  // as the command line checks
+    options.history = [&](const valorix::FileSummary& slip) -> std::vector<std::string> {
+        if (slip.blocks.empty()) return {};
         recorded = true;
-        historyLines = s.history->Record(*slip, "/fuzz/" + name);
+        historyLines = s.history->Record(slip, "/fuzz/" + name);
         return historyLines;
     };
-    std::optional<valorix::FileSummary> summary;
     try {
-        summary = valorix::CheckIntoReport(doc, app, s.prompt, ar, report, &text, hooks);
+        doc.Run({in, valorix::PathText(name)}, options);
+        valorix::LayOutReport(doc, text, report);
     } catch (const valorix::CNvException&) {
         return historyLines;  // a file that cannot be checked: a message, not a fault
     }
+    const std::optional<valorix::FileSummary>& summary = doc.Result().slip;
     const valorix::FileSummary* slip = summary && !summary->blocks.empty() ? &*summary : nullptr;
     ExpectJsonLine(doc, report, name, slip);
     if (slip) {
@@ -105,18 +105,18 @@ std::vector<std::string> CheckOnce(valorix::AppValues& app, const std::string& b
     // The desktop program's browser page, or its page for a large file.
     valorix::HtmlPageInput input;
     input.text = &text.GetText();
-    input.utf8 = doc.m_textIsUtf8;
+    input.utf8 = doc.TextIsUtf8();
     input.title = valorix::AsUtf8(name);  // a title is always UTF-8
     input.report = &report;
     input.marks = &text.Marks();
     input.summary = slip;
-    if (doc.m_contentLength >= valorix::kLargeFileBytes)
+    if (doc.Text().size() >= valorix::kLargeFileBytes)
         ExpectWellFormed(valorix::LargeFilePageText(input.title), Markup::Html, "Seite der großen Datei");
     else
         ExpectWellFormed(valorix::HtmlPage(input), Markup::Html, "Browserseite");
     // The report to share, under the name as given.
     const valorix::HtmlReportFacts facts =
-        valorix::ReportFacts(bytes, name, doc.m_checkTime, "1.0.0", "01.12.2026",
+        valorix::ReportFacts(bytes, name, doc.CheckTime(), "1.0.0", "01.12.2026",
                              bytes.size() >= valorix::kLargeFileBytes || app.SaxMode());
     input.facts = &facts;
     ExpectWellFormed(valorix::HtmlPage(input), Markup::Xml, "Bericht");

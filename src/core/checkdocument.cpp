@@ -275,24 +275,34 @@ void CheckDocument::Load(CheckSource& input) {
     PrecheckResult pre = RunPrechecks(input.file, path, m_result.messages, MaxFileBytes(m_app.GetOptionInt("MAXFILEMB", 0)));
     m_declPosition = pre.declPosition;
     m_textIsUtf8 = EqualsNoCase(pre.declaredEncoding, "UTF-8") || EqualsNoCase(pre.declaredEncoding, "UTF8");
+    std::string text = std::move(pre.text);
     // One validating pass where the guess of schema and classification holds
     // (event mode: where nothing draws the rows); otherwise the file is
-    // checked as without the guess, from the same start.
+    // checked as without the guess, from the same start, with the text the
+    // guess hands back.
     const std::vector<std::string> precheckMessages = m_result.messages;
+    const bool eventMode = m_app.SaxMode();
     std::optional<EventFacts> collected;  // a collecting pass that ran already
-    if (m_options.oneEventPass && m_app.SaxMode() && !pre.nul) {
-        if (CheckInOneEventPass(pre, path, collected)) return;
+    if (eventMode && m_options.oneEventPass && !pre.nul) {
+        std::optional<std::string> back = CheckInOneEventPass(std::move(text), pre, path, collected);
+        if (!back) return;
+        text = std::move(*back);
         m_result.messages = precheckMessages;
     }
     GuessedParse guess;
-    if (m_options.tryOnePass && !m_app.SaxMode() && !pre.nul) guess = ParseWithGuessedSchema(pre.text);
-    m_olderSchemaChecked = guess.olderSchema;
-    m_olderValid = guess.olderValid;
-    // Without any finding against either subset the file is well-formed.
-    m_singlePass = (guess.clean || guess.olderValid) && CheckText(pre, path, &guess, true);
-    if (m_singlePass) return;
-    m_result.messages = precheckMessages;
-    CheckText(pre, path, guess.tree ? &guess : nullptr, false, collected ? &*collected : nullptr);
+    if (!eventMode && m_options.tryOnePass && !pre.nul) {
+        guess = ParseWithGuessedSchema(text);
+        m_olderSchemaChecked = guess.olderSchema;
+        m_olderValid = guess.olderValid;
+        // Without any finding against either subset the file is well-formed.
+        if (guess.clean || guess.olderValid) {
+            std::optional<std::string> back = CheckInGuessedParse(std::move(text), pre, path, guess);
+            if (!back) return;
+            text = std::move(*back);
+            m_result.messages = precheckMessages;
+        }
+    }
+    CheckInTwoPasses(std::move(text), pre, path, guess.tree ? &guess : nullptr, collected ? &*collected : nullptr);
 }
 
 CheckDocument::GuessedParse CheckDocument::ParseWithGuessedSchema(std::string& text) const {
@@ -393,20 +403,22 @@ CheckDocument::EventFacts CheckDocument::CollectEventFacts(const std::string& te
     return facts;
 }
 
-bool CheckDocument::CheckInOneEventPass(PrecheckResult& pre, const std::string& path,
-                                        std::optional<EventFacts>& collected) {
+std::optional<std::string> CheckDocument::CheckInOneEventPass(std::string text, const PrecheckResult& pre,
+                                                              const std::string& path,
+                                                              std::optional<EventFacts>& collected) {
     // The root as the collecting pass reads it, from its start tag alone,
     // and the codes of the first payment block as the guess of the rest.
-    const std::string rootOnly = RootStartTagDocument(pre.text);
-    if (rootOnly.empty()) return false;
+    const std::string rootOnly = RootStartTagDocument(text);
+    if (rootOnly.empty()) return text;
     EventFacts guessed = CollectEventFacts(rootOnly);
-    if (!guessed.wellFormed) return false;
-    const std::string instrument = FirstCode(pre.text, "LclInstrm"), level = FirstCode(pre.text, "SvcLvl");
+    if (!guessed.wellFormed) return text;
+    const std::string instrument = FirstCode(text, "LclInstrm"), level = FirstCode(text, "SvcLvl");
     if (!instrument.empty()) guessed.localInstruments.push_back(instrument);
     if (!level.empty()) guessed.serviceLevels.push_back(level);
     bool held = false;
     try {
-        CheckText(pre, path, nullptr, false, &guessed);
+        StartText();
+        CheckText(text, pre, path, ReadFacts(guessed, pre), nullptr, false);
         if (m_saxCheckReady) {
             RunSaxCheck(nullptr);
             // What the pass read, as the collecting pass would have read it:
@@ -441,66 +453,91 @@ bool CheckDocument::CheckInOneEventPass(PrecheckResult& pre, const std::string& 
     if (held) {
         m_saxCheckReady = false;  // the rule pass has run
         m_singlePass = true;
-        return true;
+        return std::nullopt;
     }
     // Back to the start: the text, and nothing of the guess (the caller puts
     // the prechecks' messages back).
-    if (!m_content.empty()) pre.text = std::move(m_content);
+    if (!m_content.empty()) text = std::move(m_content);
     m_processor.reset();
     ResetResult();
-    return false;
+    return text;
 }
 
-bool CheckDocument::CheckText(PrecheckResult& pre, const std::string& path, GuessedParse* guess, bool singlePass,
-                              const EventFacts* facts) {
+std::optional<std::string> CheckDocument::CheckInGuessedParse(std::string text, const PrecheckResult& pre,
+                                                              const std::string& path, GuessedParse& guess) {
+    StartText();
+    // The clean validating parse has shown the file well-formed.
+    m_parser = std::move(guess.root);
+    if (CheckText(text, pre, path, ReadRoot(), &guess, true)) {
+        m_singlePass = true;
+        return std::nullopt;
+    }
+    return text;
+}
+
+void CheckDocument::CheckInTwoPasses(std::string text, const PrecheckResult& pre, const std::string& path,
+                                     GuessedParse* guess, const EventFacts* facts) {
+    StartText();
+    FirstRead read;
+    if (!m_app.SaxMode()) {
+        // The text is lent to the parser for the parse without schema.
+        m_parser = std::make_unique<ParsedTree>(std::string(), std::string());
+        m_parser->SwapText(text);
+        const bool wellFormed = m_parser->Parse(m_result.findings);
+        m_parser->SwapText(text);
+        if (wellFormed) read = ReadRoot();
+    } else {
+        // The collecting pass, unless it ran already.
+        EventFacts collected;
+        if (!facts) {
+            collected = CollectEventFacts(text);
+            facts = &collected;
+        }
+        read = ReadFacts(*facts, pre);
+    }
+    CheckText(text, pre, path, read, guess, false);
+}
+
+void CheckDocument::StartText() {
     // A parse of its own for this check.
     m_parser.reset();
     m_processor.reset();
     m_result.findings.clear();
     m_rootNamespace.clear();
-    // The mode, and the time the check starts.
-    const bool eventMode = m_app.SaxMode();
+    // The time the check starts.
     m_checkTime = NowDate();
+}
 
-    // Well-formedness.
-    DetectInput det;
-    std::string judgedEncoding;
-    bool wellFormed;
-    if (!eventMode) {
-        if (singlePass) {
-            // The clean validating parse has shown the file well-formed.
-            m_parser = std::move(guess->root);
-            wellFormed = true;
-        } else {
-            // The text is lent to the parser for the parse.
-            m_parser = std::make_unique<ParsedTree>(std::string(), std::string());
-            m_parser->SwapText(pre.text);
-            wellFormed = m_parser->Parse(m_result.findings);
-            m_parser->SwapText(pre.text);
-        }
-        if (wellFormed) {
-            m_parser->GetAttributes(det.attrNames, det.attrValues);
-            judgedEncoding = m_parser->GetEncoding();
-            det.root = m_parser->GetName();
-            det.ns = m_parser->GetNamespace();
-            m_rootNamespace = det.ns;
-        }
-    } else {
-        EventFacts collected;
-        if (!facts) {
-            collected = CollectEventFacts(pre.text);
-            facts = &collected;
-        }
-        m_rootAttrNames = facts->attrNames;
-        m_rootAttrValues = facts->attrValues;
-        m_result.findings = facts->findings;
-        wellFormed = facts->wellFormed;
-        if (wellFormed) {
-            m_elementCount = facts->elementCount;
-            det = EventDetectInput(*facts);
-            judgedEncoding = pre.declaredEncoding;
-        }
+CheckDocument::FirstRead CheckDocument::ReadRoot() {
+    FirstRead read;
+    read.wellFormed = true;
+    m_parser->GetAttributes(read.det.attrNames, read.det.attrValues);
+    read.judgedEncoding = m_parser->GetEncoding();
+    read.det.root = m_parser->GetName();
+    read.det.ns = m_parser->GetNamespace();
+    m_rootNamespace = read.det.ns;
+    return read;
+}
+
+CheckDocument::FirstRead CheckDocument::ReadFacts(const EventFacts& facts, const PrecheckResult& pre) {
+    FirstRead read;
+    m_rootAttrNames = facts.attrNames;
+    m_rootAttrValues = facts.attrValues;
+    m_result.findings = facts.findings;
+    read.wellFormed = facts.wellFormed;
+    if (read.wellFormed) {
+        m_elementCount = facts.elementCount;
+        read.det = EventDetectInput(facts);
+        read.judgedEncoding = pre.declaredEncoding;
     }
+    return read;
+}
+
+bool CheckDocument::CheckText(std::string& text, const PrecheckResult& pre, const std::string& path, FirstRead read,
+                              GuessedParse* guess, bool singlePass) {
+    DetectInput& det = read.det;
+    const std::string& judgedEncoding = read.judgedEncoding;
+    bool wellFormed = read.wellFormed;
     // A NUL is no XML character; the text before it has been checked.
     if (pre.nul) {
         m_result.findings.push_back(Finding{msg::kNulByte, pre.nulLine, pre.nulColumn, FindingKind::Fatal});
@@ -509,19 +546,19 @@ bool CheckDocument::CheckText(PrecheckResult& pre, const std::string& path, Gues
     if (!wellFormed) {
         m_result.messages.push_back(Format(msg::kNotWellFormed.c_str(), path.c_str()));
         m_result.state = 0;
-        m_content = std::move(pre.text);
+        m_content = std::move(text);
         return true;
     }
     // Well-formed: the text stays with the document.
     m_result.state = 1;
-    m_content = std::move(pre.text);
+    m_content = std::move(text);
     m_result.findings.clear();
     // What the declared encoding means for the banks.
     const std::string encodingMessage = EncodingMessage(judgedEncoding);
     if (!encodingMessage.empty()) m_result.messages.push_back(encodingMessage);
     // Format detection.
     det.text = &m_content;
-    det.tree = eventMode ? nullptr : singlePass ? guess->tree.get() : m_parser.get();
+    det.tree = m_app.SaxMode() ? nullptr : singlePass ? guess->tree.get() : m_parser.get();
     m_result.classification.austrianVariant = 0;
     m_tally.xmlnsRepeated = 0;
     m_result.classification.debitKind = 0;
@@ -531,7 +568,7 @@ bool CheckDocument::CheckText(PrecheckResult& pre, const std::string& path, Gues
     m_result.classification.austrianVariant = d.austrianVariant;
     m_result.classification.debitKind = d.debitKind;
     if (singlePass && (d.stopped || d.schemaFile != guess->schemaFile)) {
-        pre.text = std::move(m_content);  // the guess did not hold: back to the start
+        text = std::move(m_content);  // the guess did not hold: back to the start
         return false;
     }
     if (d.stopped) return true;
@@ -549,7 +586,7 @@ bool CheckDocument::CheckText(PrecheckResult& pre, const std::string& path, Gues
         d.directReason = msg::kReasonSeveralBlocks;
     }
     // Schema validation; in event mode it runs with the rules, in RunSaxCheck.
-    if (eventMode) {
+    if (m_app.SaxMode()) {
         m_schemaPath = schemaPath;
         m_filePath = path;
         m_result.classification.edition = d.edition;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/detect.h"
 #include "rules/classification.h"
 #include "rules/summary.h"
 #include "xml/parsedtree.h"
@@ -172,10 +173,6 @@ private:
     /// Nothing of an earlier check (or of a guess that did not hold) stays.
     void ResetResult();
     static EventFacts CollectEventFacts(const std::string& text);
-    /// Event mode: the one pass of oneEventPass; false (the text back in
-    /// `pre`, the result reset) when its guess did not hold, with what the
-    /// collecting pass read in `collected` when it ran.
-    bool CheckInOneEventPass(PrecheckResult& pre, const std::string& path, std::optional<EventFacts>& collected);
     /// Tree mode: the file validated against the schema its root start tag
     /// suggests, before anything else is known.
     struct GuessedParse {
@@ -192,12 +189,46 @@ private:
         bool olderValid = false;
     };
     GuessedParse ParseWithGuessedSchema(std::string& text) const;
-    /// The check from well-formedness on. With `singlePass` the clean guessed
-    /// parse stands for both parses; false (the text back in `pre`) when the
-    /// file turns out to need another schema. Otherwise a guessed parse of
-    /// the schema that detection picks is taken instead of parsing again.
-    bool CheckText(PrecheckResult& pre, const std::string& path, GuessedParse* guess, bool singlePass,
-                   const EventFacts* facts = nullptr);
+
+    // The three ways to check a text. Each owns the text it reads: it stays
+    // with the document once the check holds, and a way that finds its guess
+    // wrong hands it back for the next.
+    /// Event mode with nothing to draw: one validating rule pass with the
+    /// classification that the root and the first codes suggest. The text
+    /// back (and the result reset) when the guess does not hold, with what
+    /// the collecting pass read in `collected` when it ran.
+    std::optional<std::string> CheckInOneEventPass(std::string text, const PrecheckResult& pre, const std::string& path,
+                                                   std::optional<EventFacts>& collected);
+    /// Tree mode: the clean guessed parse stands for both parses. The text
+    /// back when the file turns out to need another schema.
+    std::optional<std::string> CheckInGuessedParse(std::string text, const PrecheckResult& pre, const std::string& path,
+                                                   GuessedParse& guess);
+    /// The plain way: a pass for well-formedness (tree mode: the parse
+    /// without schema; event mode: the collecting pass, unless `facts` holds
+    /// what it read), then validation (a guessed parse of the schema that
+    /// detection picks serves) or, in event mode, the rule pass.
+    void CheckInTwoPasses(std::string text, const PrecheckResult& pre, const std::string& path, GuessedParse* guess,
+                          const EventFacts* facts);
+
+    /// What the pass for well-formedness read: detection's input and the
+    /// encoding the parser judged.
+    struct FirstRead {
+        bool wellFormed = false;
+        DetectInput det;
+        std::string judgedEncoding;
+    };
+    /// Nothing of an earlier way's parse stays; the check's time starts.
+    void StartText();
+    /// Tree mode: the root as the parse without schema gives it (m_parser).
+    FirstRead ReadRoot();
+    /// Event mode: what the collecting pass read.
+    FirstRead ReadFacts(const EventFacts& facts, const PrecheckResult& pre);
+    /// The check from well-formedness on: detection, then validation or the
+    /// set-up of the rule pass; the text goes to the document. With
+    /// `singlePass` the clean guessed parse stands for both parses; false
+    /// (the text back in `text`) when the file needs another schema.
+    bool CheckText(std::string& text, const PrecheckResult& pre, const std::string& path, FirstRead read,
+                   GuessedParse* guess, bool singlePass);
     /// Tree mode: the rules over the parsed document, once it is loaded.
     void RunTreeRules();
 

@@ -116,7 +116,7 @@ bool EventRuleProcessor::StartElement(const std::string& localName, const std::s
         if (m_sink->OnProgress(static_cast<int>(m_elementCount), checkCancel) && checkCancel && m_prompt &&
             m_prompt->AskYesNo("Wollen Sie die Verarbeitung abbrechen?")) {
             m_sink->OnCancel();
-            throw -1;
+            throw PassCancelled{};
         }
     }
     // Prefixed names, for detection.

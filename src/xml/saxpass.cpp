@@ -216,9 +216,8 @@ int RunSaxPass(const std::string& source, CProcessXmlDoc* processor, const std::
         excess = e;
     } catch (const CNvException& e) {
         errorText = e.Text().substr(0, 99);
-    } catch (int code) {
-        if (code == -1) result = -1;
-        else errorText = "An error occurred during parsing\r\n ";
+    } catch (const PassCancelled&) {
+        result = -1;
     }
     // The findings, to the processor or into the error text: refusals, the parser's findings, a limit.
     for (const auto& refusal : resolver.Refusals()) {

@@ -15,6 +15,10 @@ namespace valorix {
 
 class CNVContenhandler;
 
+/// Thrown by a processor's event handler when the user cancels the pass;
+/// RunSaxPass ends the pass and says so in its result.
+struct PassCancelled {};
+
 /// Base of all processors: their detail records and the running pass's handler.
 class CProcessXmlDoc {
 public:
