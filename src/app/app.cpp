@@ -25,8 +25,20 @@ void MoveFolder(const std::string& from, const std::string& to) {
 }
 }  // namespace
 
+std::string VersionFromBuild(const std::string& buildVersion) {
+    if (buildVersion.empty()) return "1.5.0";
+    std::string v = buildVersion;
+    // A three-part version is taken as the four-part one with a final ".0".
+    int dots = 0;
+    for (char c : v) dots += c == '.';
+    if (dots == 2) v += ".0";
+    if (v.size() >= 2 && v.compare(v.size() - 2, 2, ".0") == 0) v.resize(v.size() - 2);
+    return v;
+}
+
 AppValues::AppValues(std::string profileRoot)
-    : m_programFolder(ProgramFolder()), m_baseFolder(BaseFolder()), m_profile(std::move(profileRoot)) {}
+    : m_strVersion(VersionFromBuild(VALORIX_BUILD_VERSION)),
+      m_programFolder(ProgramFolder()), m_baseFolder(BaseFolder()), m_profile(std::move(profileRoot)) {}
 
 std::string AppValues::DetermineDataFolder() {
     const std::string configured =

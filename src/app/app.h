@@ -11,6 +11,11 @@
 
 namespace valorix {
 
+/// The version string of a build version "a.b.c" or "a.b.c.d": a final ".0"
+/// of a four-part version is dropped once (1.8.0.0 gives 1.8.0, 1.8.0.10
+/// stays); empty input gives the fallback "1.5.0".
+std::string VersionFromBuild(const std::string& buildVersion);
+
 class AppValues {
 public:
     /// `profileRoot` empty: the default profile location.
@@ -57,11 +62,9 @@ public:
     int ExpandOption() const { return GetOptionInt("EXPAND", 1); }
     int ShowSecondsOption() const { return GetOptionInt("SHOWSEC", 0); }
 
-    std::string m_strVersion = "1.5.0";
+    std::string m_strVersion;  ///< this build's version, as VersionFromBuild gives it
     std::string m_strUpdateUrl;
     std::string m_strUpdateVersion;  ///< the newest program version the update server announced
-    bool m_bHelpOpen = false;  ///< set while the help command runs
-    unsigned m_nAppLook = 214;  ///< the look of the desktop program ([Workspace] ApplicationLook)
     std::string m_strDataFolder;
     /// A check may use a second core of its own (for the older DK subset):
     /// off while a batch keeps every core busy with files.

@@ -406,7 +406,7 @@ int PrintVersion(const Options& o, std::ostream& out, std::ostream& err) {
     }
     if (o.scl) app.UseSclDirectory(*o.scl);
     else app.FindSclDirectory();
-    out << "valorix-check " << VersionFromBuild(VALORIX_BUILD_VERSION) << '\n'
+    out << "valorix-check " << app.m_strVersion << '\n'
         << "Stand des SCL Verzeichnisses: " << Cp1252ToUtf8(SclDateText(app.m_strSclStand)) << '\n'
         << "Version des Schemasatzes: " << kSchemaSetVersion << '\n';
     return 0;
@@ -490,7 +490,7 @@ bool WriteReport(const Options& o, const AppValues& app, const CheckDocument& do
         bytes = &read;
     }
     const HtmlReportFacts facts =
-        ReportFacts(*bytes, name, doc.m_checkTime, VersionFromBuild(VALORIX_BUILD_VERSION),
+        ReportFacts(*bytes, name, doc.m_checkTime, app.m_strVersion,
                     Cp1252ToUtf8(SclDateText(app.m_strSclStand)), bytes->size() >= kLargeFileBytes || app.SaxMode());
     HtmlPageInput input;
     input.text = &text.GetText();
@@ -631,7 +631,6 @@ int RunValorixCheck(const std::vector<std::string>& args, std::istream& in, std:
     if (o.version) return PrintVersion(o, out, err);
     if (o.publishScl) return PublishScl(o, out, err);
     AppValues app;
-    app.m_strVersion = VersionFromBuild(VALORIX_BUILD_VERSION);
     if (o.updateScl) {
         if (!app.Startup(o.dataDir, std::nullopt)) {
             err << "valorix-check: Datenordner '" << VisibleControls(*o.dataDir) << "' kann nicht angelegt werden\n";

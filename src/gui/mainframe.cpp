@@ -135,8 +135,8 @@ CMainFrame::CMainFrame(wxDocManager* docs, AppValues& values, IPrompt& prompt)
     GetStatusBar()->SetStatusWidths(4, widths);
     SetStatusText(U("Bereit"));
     CreatePanes();
-    m_values.m_nAppLook = static_cast<unsigned>(m_values.m_profile.GetInt("Workspace", "ApplicationLook", 214));
-    ApplyLook(static_cast<int>(m_values.m_nAppLook), false);
+    m_desktop.appLook = static_cast<unsigned>(m_values.m_profile.GetInt("Workspace", "ApplicationLook", 214));
+    ApplyLook(static_cast<int>(m_desktop.appLook), false);
     RestoreLayout();
     m_aui.Update();
 
@@ -186,7 +186,7 @@ CMainFrame::CMainFrame(wxDocManager* docs, AppValues& values, IPrompt& prompt)
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(GetStatusBar() && GetStatusBar()->IsShown()); },
          ID_VIEW_STATUS_BAR);
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(m_values.ExpandOption() != 0); }, ID_EXPAND_ALL);
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(static_cast<unsigned>(e.GetId()) == m_values.m_nAppLook); },
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(static_cast<unsigned>(e.GetId()) == m_desktop.appLook); },
          ID_VIEW_APPLOOK_WIN_2000, ID_VIEW_APPLOOK_OFF_2007_AQUA);
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(IsPaneShown(kToolbarPane)); }, ID_PANE_TOGGLE_TOOLBAR);
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(IsPaneShown(kStructurePane)); },
@@ -867,7 +867,7 @@ void CMainFrame::ApplyLook(int id, bool store) {
     const Look* look = &kLooks[5];  // an unknown look: Office 2007 in its current style
     for (const Look& l : kLooks)
         if (l.id == id) look = &l;
-    m_values.m_nAppLook = static_cast<unsigned>(id);
+    m_desktop.appLook = static_cast<unsigned>(id);
     wxAuiDockArt* art = m_aui.GetArtProvider();
     art->SetMetric(wxAUI_DOCKART_GRADIENT_TYPE, look->gradient);
     art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_COLOUR, look->active);
@@ -926,7 +926,7 @@ void CMainFrame::OnAbout(wxCommandEvent&) {
     dialog.ShowModal();
 }
 
-void CMainFrame::OnHelp(wxCommandEvent&) { RunHelp(m_values, m_prompt); }
+void CMainFrame::OnHelp(wxCommandEvent&) { RunHelp(m_values, m_desktop.helpOpen, m_prompt); }
 
 void CMainFrame::OnCustomize(wxCommandEvent&) {
     std::vector<wxString> names;

@@ -9,9 +9,9 @@
 
 namespace valorix {
 
-void RunHelp(AppValues& app, IPrompt& prompt) {
-    if (app.m_bHelpOpen) return;
-    app.m_bHelpOpen = true;
+void RunHelp(const AppValues& app, bool& open, IPrompt& prompt) {
+    if (open) return;
+    open = true;
     const std::string path = app.m_programFolder + "Valorix.pdf";
     if (!EntryExists(path)) {
         prompt.Message(A("Die Hilfedatei \"") + ShownPath(path) + A("\" ist nicht verfügbar!"));
@@ -19,7 +19,7 @@ void RunHelp(AppValues& app, IPrompt& prompt) {
         prompt.Message(A("Zur Anzeige der Kurzanleitung ist ein PDF Reader nötig. Bitte prüfen Sie, ob ein "
                          "entsprechendes Programm installiert ist!"));
     }
-    app.m_bHelpOpen = false;
+    open = false;
 }
 
 namespace {

@@ -431,7 +431,7 @@ TEST_F(Gui, RecentFilesAndLookSurviveARestart) {
     wxMenuItem* first = m_frame->GetMenuBar()->FindItem(ID_FILE_MRU_FIRST);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetItemLabel(), PathW(m_frame->Recent().MenuLabel(0)));
-    EXPECT_EQ(Values().m_nAppLook, 216u);
+    EXPECT_EQ(m_frame->Desktop().appLook, 216u);
     EXPECT_EQ(Values().m_profile.GetInt("Workspace", "ApplicationLook", 0), 216);
     // Choosing an entry opens it at once.
     Command(m_frame, ID_FILE_MRU_FIRST + 1);
