@@ -183,8 +183,7 @@ TEST(About, SclDateAndVersionLine) {
 
 TEST(Help, OpensTheManualOnceOrTellsWhyNot) {
     TempDir dir;
-    AppValues app(dir / "profile");
-    app.m_programFolder = dir.Path() + "/";
+    AppValues app(dir / "profile", AppFolders{dir.Path() + "/", BaseFolder()});
     RecordingPrompt prompt;
     bool helpOpen = false;
     std::vector<std::string> opened;

@@ -90,7 +90,7 @@ void CheckDocument::RunTreeRules() {
     CTextPageModel page;
     page.ShareText(m_content);
     CTextPagePositions positions(page, m_textIsUtf8);
-    CTreeRules rules(m_classification, m_tally, m_app.m_strSclIniPath, positions, m_result.findings);
+    CTreeRules rules(m_classification, m_tally, m_app.SclIniPath(), positions, m_result.findings);
     rules.Walk(*m_parser, m_result.state > 1, m_rootNamespace);
 }
 
@@ -105,7 +105,7 @@ void CheckDocument::RunSaxCheck(IEventSink* sink) {
     m_rootAttrNames.clear();
     m_rootAttrValues.clear();
     m_processor = std::make_unique<EventRuleProcessor>(&m_rootAttrNames, &m_rootAttrValues);
-    m_processor->Bind(sink, &m_classification, &m_tally, &m_prompt, m_app.m_strSclIniPath);
+    m_processor->Bind(sink, &m_classification, &m_tally, &m_prompt, m_app.SclIniPath());
     m_tally.xmlnsRepeated = 0;
     m_passSlip.reset();
     FileSummary slip;
@@ -117,7 +117,7 @@ void CheckDocument::RunSaxCheck(IEventSink* sink) {
     // The older DK subset on a second core meanwhile, for a file the newest rejects.
     std::future<bool> older;
     const std::string olderSchema = OlderSubsetSchema();
-    if (!olderSchema.empty() && olderSchema != m_olderSchemaChecked && m_app.m_spareCore &&
+    if (!olderSchema.empty() && olderSchema != m_olderSchemaChecked && m_app.SpareCore() &&
         std::thread::hardware_concurrency() > 1)
         older = std::async(std::launch::async,
                            [this, olderSchema] { return IsValidAgainst(m_content, olderSchema); });
@@ -167,7 +167,7 @@ void CheckDocument::RunSaxCheck(IEventSink* sink) {
 
 std::string CheckDocument::OlderSubsetSchema() const {
     if (!m_subsetFallback) return {};
-    return m_app.m_strDataFolder + "/" +
+    return m_app.DataFolder() + "/" +
            SelectSchema(m_classification.formatCode, m_classification.debitKind != 0,
                         m_classification.austrianVariant, 4).file;
 }
@@ -279,13 +279,13 @@ CheckDocument::GuessedParse CheckDocument::ParseWithGuessedSchema(std::string& t
     // A file the newest DK subset rejects is tried against the older one: on
     // a second core that runs meanwhile, so that the answer is there at once.
     std::future<bool> older;
-    if (d.subset == 5 && det.subset != 5 && m_app.m_spareCore && std::thread::hardware_concurrency() > 1) {
-        guess.olderSchema = m_app.m_strDataFolder + "/" + SelectSchema(d.formatCode, d.debitKind != 0,
+    if (d.subset == 5 && det.subset != 5 && m_app.SpareCore() && std::thread::hardware_concurrency() > 1) {
+        guess.olderSchema = m_app.DataFolder() + "/" + SelectSchema(d.formatCode, d.debitKind != 0,
                                                                        d.austrianVariant, 4).file;
         older = std::async(std::launch::async,
                            [&text, schema = guess.olderSchema] { return IsValidAgainst(text, schema); });
     }
-    auto tree = std::make_unique<ParsedTree>(std::string(), m_app.m_strDataFolder + "/" + d.schemaFile);
+    auto tree = std::make_unique<ParsedTree>(std::string(), m_app.DataFolder() + "/" + d.schemaFile);
     try {
         guess.valid = tree->Parse(text, guess.findings);  // the text is only read, by both
     } catch (...) {
@@ -504,7 +504,7 @@ bool CheckDocument::CheckText(PrecheckResult& pre, const std::string& path, Gues
     m_subsetFallback = d.subset == 5 && det.subset != 5;
     const std::string retired = RetiredEditionHint(d);
     if (!retired.empty()) m_result.messages.push_back(retired);
-    const std::string schemaPath = m_app.m_strDataFolder + "/" + d.schemaFile;
+    const std::string schemaPath = m_app.DataFolder() + "/" + d.schemaFile;
     // Several payment blocks cannot be sent directly.
     if (d.directPossible && d.formatCode >= FormatCode::Sepade23 && d.formatCode <= FormatCode::Payment37 &&
         HasSeveralPaymentBlocks(m_content)) {

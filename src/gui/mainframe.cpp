@@ -127,7 +127,7 @@ CMainFrame::CMainFrame(wxDocManager* docs, AppValues& values, IPrompt& prompt)
     m_aui.SetManagedWindow(this);
     m_aui.SetFlags(wxAUI_MGR_DEFAULT | wxAUI_MGR_ALLOW_ACTIVE_PANE);
     m_online = std::make_unique<COnlineWork>(this, m_prompt);
-    m_recent.Load(m_values.m_profile);
+    m_recent.Load(m_values.Profile());
     CreateMenus();
     CreateToolbar();
     CreateStatusBar(4);
@@ -135,7 +135,7 @@ CMainFrame::CMainFrame(wxDocManager* docs, AppValues& values, IPrompt& prompt)
     GetStatusBar()->SetStatusWidths(4, widths);
     SetStatusText(U("Bereit"));
     CreatePanes();
-    m_desktop.appLook = static_cast<unsigned>(m_values.m_profile.GetInt("Workspace", "ApplicationLook", 214));
+    m_desktop.appLook = static_cast<unsigned>(m_values.Profile().GetInt("Workspace", "ApplicationLook", 214));
     ApplyLook(static_cast<int>(m_desktop.appLook), false);
     RestoreLayout();
     m_aui.Update();
@@ -335,8 +335,8 @@ void CMainFrame::AddToolButtons() {
 }
 
 void CMainFrame::ApplyToolbarOptions() {
-    const bool labels = m_values.m_profile.GetInt("Workspace", "ToolbarTextLabels", 0) != 0;
-    const std::string hidden = m_values.m_profile.GetString("Workspace", "ToolbarHidden", "");
+    const bool labels = m_values.Profile().GetInt("Workspace", "ToolbarTextLabels", 0) != 0;
+    const std::string hidden = m_values.Profile().GetString("Workspace", "ToolbarHidden", "");
     m_toolbar->SetWindowStyleFlag(labels ? (m_toolbar->GetWindowStyleFlag() | wxAUI_TB_TEXT)
                                          : (m_toolbar->GetWindowStyleFlag() & ~wxAUI_TB_TEXT));
     for (const ToolButton& b : kToolButtons) {
@@ -422,16 +422,16 @@ void CMainFrame::CreatePanes() {
 }
 
 void CMainFrame::RestoreLayout() {
-    const std::string perspective = m_values.m_profile.GetString("Workspace", "Perspective", "");
+    const std::string perspective = m_values.Profile().GetString("Workspace", "Perspective", "");
     if (!perspective.empty()) m_aui.LoadPerspective(wxString::FromUTF8(perspective), false);
-    const std::string rect = m_values.m_profile.GetString("Workspace", "WindowRect", "");
+    const std::string rect = m_values.Profile().GetString("Workspace", "WindowRect", "");
     int x = 0, y = 0, w = 0, h = 0;
     if (std::sscanf(rect.c_str(), "%d %d %d %d", &x, &y, &w, &h) == 4 && w > 200 && h > 150) SetSize(x, y, w, h);
-    if (m_values.m_profile.GetInt("Workspace", "Maximized", 0) != 0) Maximize();
+    if (m_values.Profile().GetInt("Workspace", "Maximized", 0) != 0) Maximize();
 }
 
 void CMainFrame::StoreLayout() {
-    CProfile& p = m_values.m_profile;
+    CProfile& p = m_values.Profile();
     p.WriteString("Workspace", "Perspective", std::string(m_aui.SavePerspective().utf8_str()));
     p.WriteInt("Workspace", "Maximized", IsMaximized() ? 1 : 0);
     if (!IsMaximized() && !IsIconized()) {
@@ -501,7 +501,7 @@ void CMainFrame::Fill(CheckDocument& doc) {
     if (!m_screen.Path().empty() && HistorySwitchedOn(m_values.GetOptionInt("HISTORY", 1)))
         targets.hooks.summaryHints = [this, path = m_screen.Path()](const FileSummary* slip) -> std::vector<std::string> {
             if (!slip) return {};
-            if (!m_history) m_history = std::make_unique<CCheckHistory>(HistorySettings{m_values.m_strDataFolder, 60, 10});
+            if (!m_history) m_history = std::make_unique<CCheckHistory>(HistorySettings{m_values.DataFolder(), 60, 10});
             return m_history->Record(*slip, path);
         };
     DropDocument();
@@ -569,7 +569,7 @@ void CMainFrame::BeginCheck(const std::string& path) {
 void CMainFrame::EndCheck() { m_checkProgress.reset(); }
 
 void CMainFrame::StartupCheck() {
-    const OnlineSettings settings = OnlineSettings::FromProfile(m_values.m_profile);
+    const OnlineSettings settings = OnlineSettings::FromProfile(m_values.Profile());
     const bool window = IsShown();
     auto outcome = std::make_shared<OnlineOutcome>(OnlineOutcome::NotConfigured);
     // On a worker thread: the window answers while the server is asked. What
@@ -580,8 +580,8 @@ void CMainFrame::StartupCheck() {
             *outcome = RunOnlineCheck(values, prompt, settings, window);
         },
         [this, outcome](AppValues& values) {
-            m_values.m_strUpdateUrl = values.m_strUpdateUrl;
-            m_values.m_strUpdateVersion = values.m_strUpdateVersion;
+            m_values.SetUpdateUrl(values.UpdateUrl());
+            m_values.SetUpdateVersion(values.UpdateVersion());
             switch (*outcome) {
             case OnlineOutcome::WantsProgramUpdate:
                 // The newer program's page is opened and this one ends.
@@ -605,7 +605,7 @@ void CMainFrame::ShowOnlineStatus(const std::string& text) {
 }
 
 void CMainFrame::DownloadScl() {
-    const OnlineSettings settings = OnlineSettings::FromProfile(m_values.m_profile);
+    const OnlineSettings settings = OnlineSettings::FromProfile(m_values.Profile());
     const bool window = IsShown();
     // The download's result is what the user asked for: a message box.
     const bool started = m_online->Start(
@@ -614,8 +614,8 @@ void CMainFrame::DownloadScl() {
             DownloadSclDirectory(values, prompt, settings, window);
         },
         [this](AppValues& values) {
-            m_values.m_strSclStand = values.m_strSclStand;
-            m_values.m_strSclIniPath = values.m_strSclIniPath;
+            m_values.SetSclStand(values.SclStand());
+            m_values.SetSclIniPath(values.SclIniPath());
             SetStatusText(U("Bereit"));
         });
     if (started) SetStatusText(U("Das SCL Verzeichnis wird heruntergeladen..."));
@@ -672,8 +672,8 @@ bool CMainFrame::SaveReport(const std::string& target) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     const CheckDocument& doc = document->Check();
-    const HtmlReportFacts facts = ReportFacts(bytes.str(), file, doc.m_checkTime, m_values.m_strVersion,
-                                              Cp1252ToUtf8(SclDateText(m_values.m_strSclStand)),
+    const HtmlReportFacts facts = ReportFacts(bytes.str(), file, doc.m_checkTime, m_values.Version(),
+                                              Cp1252ToUtf8(SclDateText(m_values.SclStand())),
                                               bytes.str().size() >= kLargeFileBytes || m_values.SaxMode());
     HtmlPageInput input;
     input.text = &m_text->GetText();
@@ -728,7 +728,7 @@ bool CMainFrame::OpenFile(std::string path) {
     } else {
         m_recent.Add(path);
     }
-    m_recent.Save(m_values.m_profile);
+    m_recent.Save(m_values.Profile());
     RebuildRecentMenu();
     return opened;
 }
@@ -858,7 +858,7 @@ void CMainFrame::Copy() {
 }
 
 void CMainFrame::ToggleExpandOption() {
-    CProfile& p = m_values.m_profile;
+    CProfile& p = m_values.Profile();
     p.WriteInt("OPTION", "EXPAND", ToggledExpand(p.GetInt("OPTION", "EXPAND", 1)));
 }
 
@@ -880,7 +880,7 @@ void CMainFrame::ApplyLook(int id, bool store) {
     else m_pages->SetArtProvider(new wxAuiGenericTabArt);
     m_aui.Update();
     Refresh(true);
-    if (store) m_values.m_profile.WriteInt("Workspace", "ApplicationLook", id);
+    if (store) m_values.Profile().WriteInt("Workspace", "ApplicationLook", id);
 }
 
 std::string CMainFrame::CurrentPrintText() const {
@@ -921,8 +921,8 @@ void CMainFrame::OnPrintSetup(wxCommandEvent&) {
 }
 
 void CMainFrame::OnAbout(wxCommandEvent&) {
-    CAboutDlg dialog(this, m_values.m_strVersion, SclDateText(m_values.m_strSclStand),
-                     OnlineUpdateLine(OnlineSettings::FromProfile(m_values.m_profile).host));
+    CAboutDlg dialog(this, m_values.Version(), SclDateText(m_values.SclStand()),
+                     OnlineUpdateLine(OnlineSettings::FromProfile(m_values.Profile()).host));
     dialog.ShowModal();
 }
 
@@ -931,13 +931,13 @@ void CMainFrame::OnHelp(wxCommandEvent&) { RunHelp(m_values, m_desktop.helpOpen,
 void CMainFrame::OnCustomize(wxCommandEvent&) {
     std::vector<wxString> names;
     std::vector<bool> shown;
-    const std::string hidden = m_values.m_profile.GetString("Workspace", "ToolbarHidden", "");
+    const std::string hidden = m_values.Profile().GetString("Workspace", "ToolbarHidden", "");
     for (const ToolButton& b : kToolButtons) {
         if (b.id == 0) continue;
         names.push_back(U(b.tooltip));
         shown.push_back(!Contains(hidden, "," + std::to_string(b.id) + ","));
     }
-    CCustomizeDlg dialog(this, names, shown, m_values.m_profile.GetInt("Workspace", "ToolbarTextLabels", 0) != 0);
+    CCustomizeDlg dialog(this, names, shown, m_values.Profile().GetInt("Workspace", "ToolbarTextLabels", 0) != 0);
     if (dialog.ShowModal() != wxID_OK) return;
     std::string stored = ",";
     size_t i = 0;
@@ -947,8 +947,8 @@ void CMainFrame::OnCustomize(wxCommandEvent&) {
         if (i < chosen.size() && !chosen[i]) stored += std::to_string(b.id) + ",";
         ++i;
     }
-    m_values.m_profile.WriteString("Workspace", "ToolbarHidden", stored == "," ? std::string() : stored);
-    m_values.m_profile.WriteInt("Workspace", "ToolbarTextLabels", dialog.TextLabels() ? 1 : 0);
+    m_values.Profile().WriteString("Workspace", "ToolbarHidden", stored == "," ? std::string() : stored);
+    m_values.Profile().WriteInt("Workspace", "ToolbarTextLabels", dialog.TextLabels() ? 1 : 0);
     // The toolbar is built anew with the chosen buttons.
     m_toolbar->ClearTools();
     AddToolButtons();

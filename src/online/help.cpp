@@ -12,7 +12,7 @@ namespace valorix {
 void RunHelp(const AppValues& app, bool& open, IPrompt& prompt) {
     if (open) return;
     open = true;
-    const std::string path = app.m_programFolder + "Valorix.pdf";
+    const std::string path = app.ProgramFolder() + "Valorix.pdf";
     if (!EntryExists(path)) {
         prompt.Message(A("Die Hilfedatei \"") + ShownPath(path) + A("\" ist nicht verfügbar!"));
     } else if (!ShellOpen(path)) {
