@@ -67,7 +67,7 @@ void ExpectJsonLine(const valorix::CheckDocument& doc, const valorix::COutputLis
                     const valorix::FileSummary* slip) {
     std::ostringstream out;
     const std::string file = valorix::Utf8ToCp1252(name);
-    valorix::PrintJson(doc, report, file, g_setup->tree.m_strSclStand, out, slip);
+    valorix::PrintJson(doc, report, file, g_setup->tree.SclStand(), out, slip);
     valorix::fuzz::ExpectJsonLine(out.str(), valorix::Cp1252ToUtf8(file), report.Lines().size(), slip != nullptr);
 }
 

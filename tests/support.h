@@ -199,7 +199,7 @@ protected:
         doc->Run({in, file});
         return doc;
     }
-    std::string DataFolder() const { return m_app->m_strDataFolder; }
+    std::string DataFolder() const { return m_app->DataFolder(); }
 
     TempDir m_home;
     std::unique_ptr<AppValues> m_app;

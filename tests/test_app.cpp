@@ -107,12 +107,10 @@ protected:
     void SetUp() override {
         fs::create_directories(m_root / "program");
         fs::create_directories(m_root / "base");
-        m_app.m_programFolder = m_root / "program/";
-        m_app.m_baseFolder = m_root / "base";
     }
     std::string Base(const std::string& rest) const { return m_root / ("base" + rest); }
     TempDir m_root;
-    AppValues m_app{m_root.Path()};
+    AppValues m_app{m_root.Path(), AppFolders{m_root / "program/", m_root / "base"}};
 };
 
 TEST_F(DataFolder, DefaultIsCreated) {
@@ -166,27 +164,27 @@ TEST_F(DataFolder, ConfiguredPathInQuotes) {
 
 TEST_F(DataFolder, StartupFindsTheSclDirectory) {
     ASSERT_TRUE(m_app.Startup());
-    EXPECT_EQ(m_app.m_strSclIniPath, "");
+    EXPECT_EQ(m_app.SclIniPath(), "");
     m_app.CompleteSclIniPath();
-    EXPECT_EQ(m_app.m_strSclIniPath, m_app.m_strDataFolder + "/NVSCL.INI");
-    EXPECT_EQ(m_app.m_strReportFile, Format("%s/%X.htm", m_app.m_strDataFolder.c_str(), unsigned(getpid())));
-    WriteFile(m_app.m_strDataFolder + "/NVSCL.INI", "[BIC]\r\nSTAND=250301\r\n");
+    EXPECT_EQ(m_app.SclIniPath(), m_app.DataFolder() + "/NVSCL.INI");
+    EXPECT_EQ(m_app.ReportFile(), Format("%s/%X.htm", m_app.DataFolder().c_str(), unsigned(getpid())));
+    WriteFile(m_app.DataFolder() + "/NVSCL.INI", "[BIC]\r\nSTAND=250301\r\n");
     m_app.FindSclDirectory();
-    EXPECT_EQ(m_app.m_strSclIniPath, m_app.m_strDataFolder + "/NVSCL.INI");
-    EXPECT_EQ(m_app.m_strSclStand, "250301");
+    EXPECT_EQ(m_app.SclIniPath(), m_app.DataFolder() + "/NVSCL.INI");
+    EXPECT_EQ(m_app.SclStand(), "250301");
     // The program folder takes precedence; a long date is cut to 9 characters.
     WriteFile(m_root / "program/NVSCL.INI", "[BIC]\r\nSTAND=2503011234567\r\n");
     m_app.FindSclDirectory();
-    EXPECT_EQ(m_app.m_strSclIniPath, m_root / "program/NVSCL.INI");
-    EXPECT_EQ(m_app.m_strSclStand, "250301123");
+    EXPECT_EQ(m_app.SclIniPath(), m_root / "program/NVSCL.INI");
+    EXPECT_EQ(m_app.SclStand(), "250301123");
 }
 
 TEST_F(DataFolder, ProfileOptions) {
     EXPECT_FALSE(m_app.SaxMode());
     EXPECT_EQ(m_app.ExpandOption(), 1);
     EXPECT_EQ(m_app.ShowSecondsOption(), 0);
-    m_app.m_profile.WriteInt("OPTION", "SAX", 1);
-    m_app.m_profile.WriteInt("OPTION", "EXPAND", 0);
+    m_app.Profile().WriteInt("OPTION", "SAX", 1);
+    m_app.Profile().WriteInt("OPTION", "EXPAND", 0);
     EXPECT_TRUE(m_app.SaxMode());
     EXPECT_EQ(m_app.ExpandOption(), 0);
     m_app.ForceSaxMode(false);

@@ -109,7 +109,7 @@ TEST_F(CheckRun, DkSubsetChoice) {
     for (bool eventMode : {false, true}) {
         m_app->ForceSaxMode(eventMode);
         for (const auto& c : cases) {
-            m_app->m_profile.WriteInt("OPTION", "GBIC", c.pinned);
+            m_app->Profile().WriteInt("OPTION", "GBIC", c.pinned);
             auto doc = Check(c.text, "t.xml");
             const std::string where = std::string(c.name) + (eventMode ? " (event mode)" : " (tree mode)");
             const std::string verdict = eventMode && !c.eventVerdict.empty() ? c.eventVerdict : c.verdict;

@@ -183,31 +183,31 @@ TEST(About, SclDateAndVersionLine) {
 
 TEST(Help, OpensTheManualOnceOrTellsWhyNot) {
     TempDir dir;
-    AppValues app(dir / "profile");
-    app.m_programFolder = dir.Path() + "/";
+    AppValues app(dir / "profile", AppFolders{dir.Path() + "/", BaseFolder()});
     RecordingPrompt prompt;
+    bool helpOpen = false;
     std::vector<std::string> opened;
     bool viewerAvailable = true;
     const ShellOpenFn previous = SetShellOpen([&](const std::string& target) {
         opened.push_back(target);
         // A second request while the first one runs is not passed on.
-        RunHelp(app, prompt);
+        RunHelp(app, helpOpen, prompt);
         return viewerAvailable;
     });
-    RunHelp(app, prompt);
+    RunHelp(app, helpOpen, prompt);
     ASSERT_EQ(prompt.shown.size(), 1u);
     EXPECT_EQ(U8(prompt.shown[0]), "Die Hilfedatei \"" + NativeSeparators(dir.Path() + "/Valorix.pdf") + "\" ist nicht verfügbar!");
     EXPECT_TRUE(opened.empty());
     WriteFile(dir / "Valorix.pdf", "%PDF-1.4");
-    RunHelp(app, prompt);
+    RunHelp(app, helpOpen, prompt);
     EXPECT_EQ(opened, std::vector<std::string>{dir / "Valorix.pdf"});
     EXPECT_EQ(prompt.shown.size(), 1u);
     viewerAvailable = false;
-    RunHelp(app, prompt);
+    RunHelp(app, helpOpen, prompt);
     ASSERT_EQ(prompt.shown.size(), 2u);
     EXPECT_EQ(U8(prompt.shown[1]), "Zur Anzeige der Kurzanleitung ist ein PDF Reader nötig. Bitte prüfen Sie, ob "
                                       "ein entsprechendes Programm installiert ist!");
-    EXPECT_FALSE(app.m_bHelpOpen);
+    EXPECT_FALSE(helpOpen);
     SetShellOpen(previous);
 }
 

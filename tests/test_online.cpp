@@ -15,6 +15,7 @@
 #include "online/version.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
+#include "platform/paths.h"
 #include "rules/scldirectory.h"
 #include "platform/strutil.h"
 #include "online/loopbackserver.h"
@@ -101,10 +102,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_server.Started()) << "the test server did not start";
         fs::create_directories(m_data.Path());
-        m_app = std::make_unique<AppValues>(m_dir / "profile");
-        m_app->m_strDataFolder = m_data.Path();
-        m_app->m_programFolder = m_dir.Path() + "/";
-        m_app->m_strVersion = "1.8.0";
+        m_app = std::make_unique<AppValues>(m_dir / "profile", AppFolders{m_dir.Path() + "/", BaseFolder()});
+        m_app->SetDataFolder(m_data.Path());
+        m_app->SetVersion("1.8.0");
         m_settings.host = "127.0.0.1";
         m_settings.httpsPort = m_server.good;
         m_settings.caFile = m_server.caFile;
@@ -235,13 +235,13 @@ TEST_F(Online, CheckAnswersEveryStatusPage) {
         Mode(c.mode);
         m_server.Remove("valorix/SCL2.htm");
         if (!c.page.empty()) Serve("valorix/SCL2.htm", c.page);
-        m_app->m_strSclStand = c.localStand;
-        m_app->m_strUpdateUrl.clear();
+        m_app->SetSclStand(c.localStand);
+        m_app->SetUpdateUrl("");
         m_prompt = ScriptedPrompt();
         m_prompt.yesToUpdate = c.yesToUpdate;
         EXPECT_EQ(RunOnlineCheck(*m_app, m_prompt, m_settings, false), c.result) << c.name;
         ExpectShown(m_prompt.shown, c.shown, c.name);
-        EXPECT_EQ(m_app->m_strUpdateUrl, c.updateUrl) << c.name;
+        EXPECT_EQ(m_app->UpdateUrl(), c.updateUrl) << c.name;
         EXPECT_EQ(m_prompt.credentialQuestions, 0) << c.name;
     }
     // Every request: GET of the status page over TLS, without cache, as VALORIX/1.0.
@@ -261,7 +261,7 @@ TEST_F(Online, CheckAnswersEveryStatusPage) {
     m_prompt = ScriptedPrompt();
     m_prompt.yesToUpdate = true;
     ASSERT_EQ(RunOnlineCheck(*m_app, m_prompt, m_settings, false), O::WantsProgramUpdate);
-    EXPECT_EQ(m_app->m_strUpdateUrl, "https://valorix.example/neu");
+    EXPECT_EQ(m_app->UpdateUrl(), "https://valorix.example/neu");
     EXPECT_TRUE(OpenUpdatePage(*m_app, m_prompt));
     m_prompt.browser = false;
     EXPECT_FALSE(OpenUpdatePage(*m_app, m_prompt));
@@ -274,7 +274,7 @@ TEST_F(Online, DeadlinesEndATrickle) {
     Mode("trickle");
     Serve("valorix/SCL2.htm", "STAND2 : #20161107 and a long tail of text that trickles");
     Serve("valorix/NVSCL.map", Directory("161107") + std::string(60, '\n'));
-    m_app->m_strSclStand = "161010";
+    m_app->SetSclStand("161010");
     m_settings.statusDeadlineMs = 2000;
     m_settings.downloadDeadlineMs = 2000;
     EXPECT_EQ(RunOnlineCheck(*m_app, m_prompt, m_settings, false), OnlineOutcome::Failed);
@@ -310,15 +310,15 @@ TEST_F(Online, NotSetUpAsksNobody) {
     EXPECT_EQ(m_prompt.shown, std::vector<std::string>{"Kein Aktualisierungsserver eingerichtet (Profil ONLINE/HOST)."});
     EXPECT_EQ(Log(), "");
     // The data folder's answer still stands in for the server's.
-    m_app->m_profile.WriteInt("DEBUG", "OTHER", 1);
+    m_app->Profile().WriteInt("DEBUG", "OTHER", 1);
     WriteFile(m_data / "SCL2.htm", "STAND2 : #20161107");
-    m_app->m_strSclStand = "161107";
+    m_app->SetSclStand("161107");
     EXPECT_EQ(RunOnlineCheck(*m_app, m_prompt, m_settings, true), OnlineOutcome::Current);
 }
 
 TEST_F(Online, OfflineDebugFileAndCertificates) {
     Serve("valorix/SCL2.htm", "STAND2 : #20161107");
-    m_app->m_strSclStand = "161010";
+    m_app->SetSclStand("161010");
     // Offline: the message, no request.
     SetConnectivityTest([] { return false; });
     EXPECT_EQ(RunOnlineCheck(*m_app, m_prompt, m_settings, false), OnlineOutcome::Offline);
@@ -326,7 +326,7 @@ TEST_F(Online, OfflineDebugFileAndCertificates) {
     EXPECT_EQ(m_prompt.shown[0].rfind("Es besteht derzeit keine Verbindung zum Internet!\r\n", 0), 0u);
     SetConnectivityTest([] { return true; });
     // [DEBUG] OTHER: the data folder's answer, no request; with an empty file the server is asked.
-    m_app->m_profile.WriteInt("DEBUG", "OTHER", 1);
+    m_app->Profile().WriteInt("DEBUG", "OTHER", 1);
     WriteFile(m_data / "SCL2.htm", std::string("STAND2 : #2016111", 17) + std::string(1, '\0') + "X");
     m_prompt = ScriptedPrompt();
     EXPECT_EQ(RunOnlineCheck(*m_app, m_prompt, m_settings, false), OnlineOutcome::Failed);
@@ -334,7 +334,7 @@ TEST_F(Online, OfflineDebugFileAndCertificates) {
     EXPECT_EQ(Log(), "");
     WriteFile(m_data / "SCL2.htm", "");
     EXPECT_EQ(RunOnlineCheck(*m_app, m_prompt, m_settings, false), OnlineOutcome::WantsSclDirectory);
-    m_app->m_profile.WriteInt("DEBUG", "OTHER", 0);
+    m_app->Profile().WriteInt("DEBUG", "OTHER", 0);
     // A certificate of another CA or for another name is a failed request.
     for (int port : {m_server.otherCa, m_server.otherHost}) {
         OnlineSettings s = m_settings;
@@ -358,7 +358,7 @@ TEST_F(Online, OfflineDebugFileAndCertificates) {
 
 TEST_F(Online, ProxyCredentialsAreAskedWhenAWindowShows) {
     Serve("valorix/SCL2.htm", "STAND2 : #20161107");
-    m_app->m_strSclStand = "161107";
+    m_app->SetSclStand("161107");
     setenv("https_proxy", ("http://127.0.0.1:" + std::to_string(m_server.proxy)).c_str(), 1);
     const std::string demand = kCannotCheck + "Der Proxy-Server verlangt eine Anmeldung (HTTP-Status 407).";
     struct Case {
@@ -431,8 +431,8 @@ TEST_F(Online, DownloadReplacesOnlyWithACompleteValidNewerDirectory) {
     WriteFile(target + ".down-Ab3xYz", "left by a killed download");
     for (const Case& c : cases) {
         WriteFile(target, c.local);
-        m_app->m_strSclStand = "161010";
-        m_app->m_strSclIniPath.clear();
+        m_app->SetSclStand("161010");
+        m_app->SetSclIniPath("");
         Mode(c.mode);
         Serve("valorix/NVSCL.map", c.served);
         m_prompt = ScriptedPrompt();
@@ -442,7 +442,7 @@ TEST_F(Online, DownloadReplacesOnlyWithACompleteValidNewerDirectory) {
         EXPECT_EQ(m_prompt.shown.size(), 1u) << c.name;
         const bool replaced = c.outcome == D::Replaced;
         EXPECT_EQ(ReadFile(target), replaced ? c.served : c.local) << c.name;
-        EXPECT_EQ(m_app->m_strSclStand, replaced ? "161107" : ReadSclStand(target)) << c.name;
+        EXPECT_EQ(m_app->SclStand(), replaced ? "161107" : ReadSclStand(target)) << c.name;
         EXPECT_EQ(Leftovers(m_data.Path()), std::vector<std::string>{}) << c.name;
     }
     EXPECT_NE(Log().find("good\tGET /valorix/NVSCL.map HTTP/1.1"), std::string::npos);  // over TLS
@@ -451,19 +451,19 @@ TEST_F(Online, DownloadReplacesOnlyWithACompleteValidNewerDirectory) {
     Mode("");
     Serve("valorix/NVSCL.map", Directory("161107"));
     WriteFile(m_dir / "NVSCL.INI", old);
-    m_app->m_strSclStand = "161010";
+    m_app->SetSclStand("161010");
     DownloadSclDirectory(*m_app, m_prompt, m_settings, false);
     EXPECT_EQ(ReadFile(m_dir / "NVSCL.INI"), Directory("161107"));
-    EXPECT_EQ(m_app->m_strSclIniPath, m_dir / "NVSCL.INI");
+    EXPECT_EQ(m_app->SclIniPath(), m_dir / "NVSCL.INI");
     fs::remove(m_dir / "NVSCL.INI");
     fs::remove(target);
     fs::create_directory(target);  // a folder where the file should be
-    m_app->m_strSclStand = "161010";
+    m_app->SetSclStand("161010");
     m_prompt = ScriptedPrompt();
     const std::string message = U8(DownloadSclDirectory(*m_app, m_prompt, m_settings, false).message);
     EXPECT_EQ(message, kReplaced + "\r\nSie konnten aber nicht als " + target + "\r\ngeschrieben werden!");
     EXPECT_TRUE(fs::is_directory(target));
-    EXPECT_EQ(m_app->m_strSclStand, "161010");
+    EXPECT_EQ(m_app->SclStand(), "161010");
     EXPECT_EQ(Leftovers(m_data.Path()), std::vector<std::string>{});
 }
 
@@ -477,9 +477,8 @@ TEST_F(Online, TwoDownloadsAtOnceLeaveOneValidDirectory) {
     Serve("valorix/NVSCL.map", served);
     Mode("delay");
     m_settings.receiveTimeoutMs = 5000;  // the server waits 1.5 s before the body
-    AppValues second(m_dir / "profile");
-    second.m_strDataFolder = m_data.Path();
-    second.m_programFolder = m_dir.Path() + "/";
+    AppValues second(m_dir / "profile", AppFolders{m_dir.Path() + "/", BaseFolder()});
+    second.SetDataFolder(m_data.Path());
     ScriptedPrompt secondPrompt;
     SclDownload first, other;
     std::thread a([&] { first = DownloadSclDirectory(*m_app, m_prompt, m_settings, false); });

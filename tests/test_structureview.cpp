@@ -219,7 +219,7 @@ TEST_F(Fill, RowsTreeItemsAndOccurrences) {
 }
 
 TEST_F(Fill, ExpandOptionZeroLimitsTheLevels) {
-    m_app->m_profile.WriteInt("OPTION", "EXPAND", 0);
+    m_app->Profile().WriteInt("OPTION", "EXPAND", 0);
     Run(kDirectDebit);
     m_rows.ForEachTreeItem([&](RowId item, int depth) {
         if (m_rows.TreeChildCount(item) != 0) {

@@ -25,42 +25,57 @@ void MoveFolder(const std::string& from, const std::string& to) {
 }
 }  // namespace
 
-AppValues::AppValues(std::string profileRoot)
-    : m_programFolder(ProgramFolder()), m_baseFolder(BaseFolder()), m_profile(std::move(profileRoot)) {}
+std::string VersionFromBuild(const std::string& buildVersion) {
+    if (buildVersion.empty()) return "1.5.0";
+    std::string v = buildVersion;
+    // A three-part version is taken as the four-part one with a final ".0".
+    int dots = 0;
+    for (char c : v) dots += c == '.';
+    if (dots == 2) v += ".0";
+    if (v.size() >= 2 && v.compare(v.size() - 2, 2, ".0") == 0) v.resize(v.size() - 2);
+    return v;
+}
+
+AppFolders AppFolders::Installed() { return {ProgramFolder(), BaseFolder()}; }
+
+AppValues::AppValues(std::string profileRoot, AppFolders folders)
+    : m_version(VersionFromBuild(VALORIX_BUILD_VERSION)),
+      m_folders(std::move(folders)),
+      m_profile(std::move(profileRoot)) {}
 
 std::string AppValues::DetermineDataFolder() {
     const std::string configured =
-        ReadIniString(m_programFolder + "Valorix.ini", "DATEN", "PATH", "", 260);
-    const std::string defaultFolder = m_baseFolder + "/Norvane/Valorix";
+        ReadIniString(m_folders.program + "Valorix.ini", "DATEN", "PATH", "", 260);
+    const std::string defaultFolder = m_folders.base + "/Norvane/Valorix";
     std::string candidate = configured.empty() ? defaultFolder : configured;
     const bool isDefault = configured.empty();
-    if (!EntryExists(candidate) && isDefault && EntryExists(m_baseFolder + "/BRELOT/Valorix")) {
+    if (!EntryExists(candidate) && isDefault && EntryExists(m_folders.base + "/BRELOT/Valorix")) {
         std::error_code ec;
-        fs::create_directories(FsPath(m_baseFolder + "/Norvane"), ec);  // the new parent may not exist yet
-        MoveFolder(m_baseFolder + "/BRELOT/Valorix", candidate);
+        fs::create_directories(FsPath(m_folders.base + "/Norvane"), ec);  // the new parent may not exist yet
+        MoveFolder(m_folders.base + "/BRELOT/Valorix", candidate);
     }
     if (!EntryExists(candidate)) {
         candidate = defaultFolder;
         std::error_code ec;
         // The base folder may itself be missing on a fresh account.
-        fs::create_directories(FsPath(m_baseFolder + "/Norvane"), ec);
+        fs::create_directories(FsPath(m_folders.base + "/Norvane"), ec);
         if (!EntryExists(candidate)) fs::create_directory(FsPath(candidate), ec);
     }
     return candidate;
 }
 
 void AppValues::UseSclDirectory(const std::string& path) {
-    m_strSclIniPath = path;
-    m_strSclStand = ReadSclStand(path).substr(0, 9);
+    m_sclIniPath = path;
+    m_sclStand = ReadSclStand(path).substr(0, 9);
 }
 
 void AppValues::CompleteSclIniPath() {
-    if (!IsFile(m_strSclIniPath)) m_strSclIniPath = m_strDataFolder + "/NVSCL.INI";
+    if (!IsFile(m_sclIniPath)) m_sclIniPath = m_dataFolder + "/NVSCL.INI";
 }
 
 std::string AppValues::SclTargetPath() const {
-    const std::string inProgram = m_programFolder + "NVSCL.INI";
-    return IsFile(inProgram) ? inProgram : m_strDataFolder + "/NVSCL.INI";
+    const std::string inProgram = m_folders.program + "NVSCL.INI";
+    return IsFile(inProgram) ? inProgram : m_dataFolder + "/NVSCL.INI";
 }
 
 SclImportResult AppValues::ImportScl(const std::string& source) {
@@ -70,7 +85,7 @@ SclImportResult AppValues::ImportScl(const std::string& source) {
     return r;
 }
 
-std::string AppValues::BlzTargetPath() const { return m_strDataFolder + "/BLZBIC.TXT"; }
+std::string AppValues::BlzTargetPath() const { return m_dataFolder + "/BLZBIC.TXT"; }
 
 BlzImportResult AppValues::ImportBlz(const std::string& source) {
     BlzImportResult r = ImportBlzFile(source, BlzTargetPath(), "");
@@ -79,11 +94,11 @@ BlzImportResult AppValues::ImportBlz(const std::string& source) {
 }
 
 void AppValues::FindSclDirectory() {
-    m_strSclIniPath.clear();
-    m_strSclStand.clear();
+    m_sclIniPath.clear();
+    m_sclStand.clear();
     std::string path;
-    if (IsFile(m_programFolder + "NVSCL.INI")) path = m_programFolder + "NVSCL.INI";
-    else if (IsFile(m_strDataFolder + "/NVSCL.INI")) path = m_strDataFolder + "/NVSCL.INI";
+    if (IsFile(m_folders.program + "NVSCL.INI")) path = m_folders.program + "NVSCL.INI";
+    else if (IsFile(m_dataFolder + "/NVSCL.INI")) path = m_dataFolder + "/NVSCL.INI";
     if (!path.empty()) UseSclDirectory(path);
 }
 
@@ -93,13 +108,13 @@ bool AppValues::Startup(const std::optional<std::string>& dataFolderOverride,
         std::error_code ec;
         fs::create_directories(FsPath(*dataFolderOverride), ec);
         if (!IsDirectory(*dataFolderOverride)) return false;
-        m_strDataFolder = *dataFolderOverride;
-        while (m_strDataFolder.size() > 1 && m_strDataFolder.back() == '/') m_strDataFolder.pop_back();
+        m_dataFolder = *dataFolderOverride;
+        while (m_dataFolder.size() > 1 && m_dataFolder.back() == '/') m_dataFolder.pop_back();
     } else {
-        m_strDataFolder = DetermineDataFolder();
+        m_dataFolder = DetermineDataFolder();
     }
-    m_schemasWritten = ExtractSchemas(m_strDataFolder);
-    m_strReportFile = Format("%s/%X.htm", m_strDataFolder.c_str(), static_cast<unsigned>(getpid()));
+    m_schemasWritten = ExtractSchemas(m_dataFolder);
+    m_reportFile = Format("%s/%X.htm", m_dataFolder.c_str(), static_cast<unsigned>(getpid()));
     if (sclOverride) UseSclDirectory(*sclOverride);
     else FindSclDirectory();
     UseBlzDirectory(BlzTargetPath());

@@ -3,6 +3,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/profile.h"
 
@@ -11,10 +12,23 @@
 
 namespace valorix {
 
+/// The version string of a build version "a.b.c" or "a.b.c.d": a final ".0"
+/// of a four-part version is dropped once (1.8.0.0 gives 1.8.0, 1.8.0.10
+/// stays); empty input gives the fallback "1.5.0".
+std::string VersionFromBuild(const std::string& buildVersion);
+
+/// Where the program and its data live.
+struct AppFolders {
+    std::string program;  ///< the program file's folder, with a trailing "/"
+    std::string base;     ///< the base of the default data folder
+    /// This program's own: ProgramFolder() and BaseFolder().
+    static AppFolders Installed();
+};
+
 class AppValues {
 public:
     /// `profileRoot` empty: the default profile location.
-    explicit AppValues(std::string profileRoot = {});
+    explicit AppValues(std::string profileRoot = {}, AppFolders folders = AppFolders::Installed());
 
     /// The toolkit-free start-up: data folder, schema extraction, report file
     /// name, SCL directory. `dataFolderOverride` names the data folder
@@ -57,24 +71,49 @@ public:
     int ExpandOption() const { return GetOptionInt("EXPAND", 1); }
     int ShowSecondsOption() const { return GetOptionInt("SHOWSEC", 0); }
 
-    std::string m_strVersion = "1.5.0";
-    std::string m_strUpdateUrl;
-    std::string m_strUpdateVersion;  ///< the newest program version the update server announced
-    bool m_bHelpOpen = false;  ///< set while the help command runs
-    unsigned m_nAppLook = 214;  ///< the look of the desktop program ([Workspace] ApplicationLook)
-    std::string m_strDataFolder;
-    /// A check may use a second core of its own (for the older DK subset):
-    /// off while a batch keeps every core busy with files.
-    bool m_spareCore = true;
-    std::string m_strSclStand;
-    std::string m_strReportFile;
-    std::string m_strSclIniPath;
-    std::string m_programFolder;  // with trailing "/"
-    std::string m_baseFolder;
-    bool m_schemasWritten = true;  ///< every schema the last start-up had to write was written
-    CProfile m_profile;
+    /// This build's version, as VersionFromBuild gives it.
+    const std::string& Version() const { return m_version; }
+    const std::string& ProgramFolder() const { return m_folders.program; }
+    const std::string& DataFolder() const { return m_dataFolder; }
+    /// Every schema the last start-up had to write was written.
+    bool SchemasWritten() const { return m_schemasWritten; }
+    /// The temporary report page of this run, in the data folder.
+    const std::string& ReportFile() const { return m_reportFile; }
+    /// The SCL directory file the check reads, and its "STAND".
+    const std::string& SclIniPath() const { return m_sclIniPath; }
+    const std::string& SclStand() const { return m_sclStand; }
+    /// The newer program's page and version the update server announced.
+    const std::string& UpdateUrl() const { return m_updateUrl; }
+    const std::string& UpdateVersion() const { return m_updateVersion; }
+    /// A check may use a second core of its own (for the older DK subset).
+    bool SpareCore() const { return m_spareCore; }
+    CProfile& Profile() { return m_profile; }
+    const CProfile& Profile() const { return m_profile; }
+
+    /// Uses `folder` as the data folder as it is: nothing is created or
+    /// written there (Startup does that).
+    void SetDataFolder(std::string folder) { m_dataFolder = std::move(folder); }
+    void SetSclIniPath(std::string path) { m_sclIniPath = std::move(path); }
+    void SetSclStand(std::string stand) { m_sclStand = std::move(stand); }
+    void SetUpdateUrl(std::string url) { m_updateUrl = std::move(url); }
+    void SetUpdateVersion(std::string version) { m_updateVersion = std::move(version); }
+    /// Off while a batch keeps every core busy with files.
+    void SetSpareCore(bool on) { m_spareCore = on; }
+    /// Another version than this build's, for the update offer's tests.
+    void SetVersion(std::string version) { m_version = std::move(version); }
 
 private:
+    std::string m_version;
+    AppFolders m_folders;
+    std::string m_dataFolder;
+    bool m_schemasWritten = true;
+    std::string m_reportFile;
+    std::string m_sclIniPath;
+    std::string m_sclStand;
+    std::string m_updateUrl;
+    std::string m_updateVersion;
+    bool m_spareCore = true;
+    CProfile m_profile;
     std::optional<bool> m_saxOverride;
 };
 

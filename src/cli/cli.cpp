@@ -236,7 +236,7 @@ public:
     bool AskYesNo(const std::string& text) override {
         Message(text);
         if (StartsWith(text, "Es liegt ein neues SCL Verzeichnis")) return true;
-        Message("Neue Programmversion " + m_app.m_strUpdateVersion + ": " + m_app.m_strUpdateUrl);
+        Message("Neue Programmversion " + m_app.UpdateVersion() + ": " + m_app.UpdateUrl());
         return false;
     }
     bool AskCredentials(const std::string&, std::string&, std::string&) override { return false; }
@@ -251,7 +251,7 @@ private:
 
 int UpdateScl(const Options& o, AppValues& app, std::ostream& out, std::ostream& err) {
     CBatchPrompt prompt(out, o.json, app);
-    const OnlineSettings settings = OnlineSettings::FromProfile(app.m_profile);
+    const OnlineSettings settings = OnlineSettings::FromProfile(app.Profile());
     const OnlineOutcome outcome = RunOnlineCheck(app, prompt, settings, false);
     if (outcome == OnlineOutcome::NotConfigured) {
         if (!o.json) err << "valorix-check: " << kNoUpdateServer << '\n';
@@ -267,11 +267,11 @@ int UpdateScl(const Options& o, AppValues& app, std::ostream& out, std::ostream&
     if (o.json) {
         nlohmann::ordered_json j;
         j["status"] = status;
-        j["stand"] = app.m_strSclStand;
-        j["sclFile"] = app.m_strSclIniPath;
+        j["stand"] = app.SclStand();
+        j["sclFile"] = app.SclIniPath();
         j["replaced"] = replaced;
-        j["programVersion"] = app.m_strUpdateVersion;
-        j["updateUrl"] = app.m_strUpdateUrl;
+        j["programVersion"] = app.UpdateVersion();
+        j["updateUrl"] = app.UpdateUrl();
         j["messages"] = prompt.lines;
         out << j.dump() << '\n';
     }
@@ -391,14 +391,14 @@ int PrintVersion(const Options& o, std::ostream& out, std::ostream& err) {
             err << "valorix-check: Datenordner '" << *o.dataDir << "' kann nicht gelesen werden\n";
             return 2;
         }
-        app.m_strDataFolder = *o.dataDir;
+        app.SetDataFolder(*o.dataDir);
     } else {
-        app.m_strDataFolder = app.DetermineDataFolder();
+        app.SetDataFolder(app.DetermineDataFolder());
     }
     if (o.scl) app.UseSclDirectory(*o.scl);
     else app.FindSclDirectory();
-    out << "valorix-check " << VersionFromBuild(VALORIX_BUILD_VERSION) << '\n'
-        << "Stand des SCL Verzeichnisses: " << Cp1252ToUtf8(SclDateText(app.m_strSclStand)) << '\n'
+    out << "valorix-check " << app.Version() << '\n'
+        << "Stand des SCL Verzeichnisses: " << Cp1252ToUtf8(SclDateText(app.SclStand())) << '\n'
         << "Version des Schemasatzes: " << kSchemaSetVersion << '\n';
     return 0;
 }
@@ -481,8 +481,8 @@ bool WriteReport(const Options& o, const AppValues& app, const CheckDocument& do
         bytes = &read;
     }
     const HtmlReportFacts facts =
-        ReportFacts(*bytes, name, doc.CheckTime(), VersionFromBuild(VALORIX_BUILD_VERSION),
-                    Cp1252ToUtf8(SclDateText(app.m_strSclStand)), bytes->size() >= kLargeFileBytes || app.SaxMode());
+        ReportFacts(*bytes, name, doc.CheckTime(), app.Version(),
+                    Cp1252ToUtf8(SclDateText(app.SclStand())), bytes->size() >= kLargeFileBytes || app.SaxMode());
     HtmlPageInput input;
     input.text = &text.GetText();
     input.utf8 = doc.TextIsUtf8();
@@ -498,7 +498,7 @@ bool WriteReport(const Options& o, const AppValues& app, const CheckDocument& do
 
 // --history and --clear-history.
 int History(const Options& o, AppValues& app, std::ostream& out, std::ostream& err) {
-    CCheckHistory history(HistorySettings{app.m_strDataFolder, o.historyDays, 0});
+    CCheckHistory history(HistorySettings{app.DataFolder(), o.historyDays, 0});
     std::vector<std::string> lines;
     if (o.clearHistory ? history.Clear() : history.List(lines)) {
         if (o.clearHistory) out << "Prüfverlauf gelöscht.\n";
@@ -507,7 +507,7 @@ int History(const Options& o, AppValues& app, std::ostream& out, std::ostream& e
         return 0;
     }
     err << "valorix-check: Prüfverlauf '"
-        << VisibleControls(NativeSeparators(CCheckHistory::FileName(app.m_strDataFolder)))
+        << VisibleControls(NativeSeparators(CCheckHistory::FileName(app.DataFolder())))
         << "' ist nicht verwendbar: " << history.Error() << '\n';
     return 2;
 }
@@ -563,7 +563,7 @@ int CheckOne(const Options& o, AppValues& app, IPrompt& prompt, std::istream& fi
     // A slip belongs to payment files only: those with payment blocks.
     const FileSummary* slip = summary && !summary->blocks.empty() ? &*summary : nullptr;
     // The JSON names the file as it is (its own escaping applies).
-    if (o.json) PrintJson(doc, report, Utf8ToCp1252(name), app.m_strSclStand, out, slip);
+    if (o.json) PrintJson(doc, report, Utf8ToCp1252(name), app.SclStand(), out, slip);
     else PrintReport(report, out);
     if (o.html && !WriteReport(o, app, doc, report, text, path, bytes, name, slip, err)) return 2;
     if (o.summary && !o.json && slip) {
@@ -621,7 +621,6 @@ int RunValorixCheck(const std::vector<std::string>& args, std::istream& in, std:
     if (o.version) return PrintVersion(o, out, err);
     if (o.publishScl) return PublishScl(o, out, err);
     AppValues app;
-    app.m_strVersion = VersionFromBuild(VALORIX_BUILD_VERSION);
     if (o.updateScl) {
         if (!app.Startup(o.dataDir, std::nullopt)) {
             err << "valorix-check: Datenordner '" << VisibleControls(*o.dataDir) << "' kann nicht angelegt werden\n";
@@ -640,7 +639,7 @@ int RunValorixCheck(const std::vector<std::string>& args, std::istream& in, std:
                 err << "valorix-check: Datenordner '" << VisibleControls(*o.dataDir) << "' kann nicht angelegt werden\n";
                 return 2;
             }
-            target = o.importBlz ? app.BlzTargetPath() : app.m_strDataFolder + "/NVSCL.INI";
+            target = o.importBlz ? app.BlzTargetPath() : app.DataFolder() + "/NVSCL.INI";
         }
         bool ok;
         std::string message;
@@ -674,14 +673,14 @@ int RunValorixCheck(const std::vector<std::string>& args, std::istream& in, std:
         return 2;
     }
     if (o.listHistory || o.clearHistory) return History(o, app, out, err);
-    if (!app.m_schemasWritten)
+    if (!app.SchemasWritten())
         err << "valorix-check: Die Schemadateien können nicht in den Datenordner '"
-            << VisibleControls(NativeSeparators(app.m_strDataFolder))
+            << VisibleControls(NativeSeparators(app.DataFolder()))
             << "' geschrieben werden! Dateien können nicht gegen ihr Schema geprüft werden.\n";
     // The history is kept unless this run or the profile switches it off.
     std::unique_ptr<CCheckHistory> history;
     if (!o.noHistory && HistorySwitchedOn(app.GetOptionInt("HISTORY", 1)))
-        history = std::make_unique<CCheckHistory>(HistorySettings{app.m_strDataFolder, o.historyDays, 0});
+        history = std::make_unique<CCheckHistory>(HistorySettings{app.DataFolder(), o.historyDays, 0});
     const std::vector<CheckInput> inputs = CollectInputs(o);
     // One set-up of the parser library for the whole run, shared by every thread.
     XercesSession session;
@@ -703,7 +702,7 @@ int RunValorixCheck(const std::vector<std::string>& args, std::istream& in, std:
                          fileOut, fileErr);
     };
     const unsigned threads = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
-    if (threads > 1 && inputs.size() > 1) app.m_spareCore = false;  // the files keep every core busy
+    if (threads > 1 && inputs.size() > 1) app.SetSpareCore(false);  // the files keep every core busy
     return RunBatch(inputs.size(), threads, checkFile, out, err);
 }
 

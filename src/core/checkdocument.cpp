@@ -121,7 +121,7 @@ void CheckDocument::RunTreeRules() {
     CTextPageModel page;
     page.ShareText(m_content);
     CTextPagePositions positions(page, m_textIsUtf8);
-    CTreeRules rules(m_result.classification, m_tally, m_app.m_strSclIniPath, positions, m_result.findings);
+    CTreeRules rules(m_result.classification, m_tally, m_app.SclIniPath(), positions, m_result.findings);
     rules.Walk(*m_parser, m_result.state > 1, m_rootNamespace);
 }
 
@@ -136,7 +136,7 @@ bool CheckDocument::RunSaxCheck(IEventSink* sink) {
     m_rootAttrNames.clear();
     m_rootAttrValues.clear();
     m_processor = std::make_unique<EventRuleProcessor>(&m_rootAttrNames, &m_rootAttrValues);
-    m_processor->Bind(sink, &m_result.classification, &m_tally, &m_prompt, m_app.m_strSclIniPath);
+    m_processor->Bind(sink, &m_result.classification, &m_tally, &m_prompt, m_app.SclIniPath());
     m_tally.xmlnsRepeated = 0;
     m_passSlip.reset();
     FileSummary slip;
@@ -148,7 +148,7 @@ bool CheckDocument::RunSaxCheck(IEventSink* sink) {
     // The older DK subset on a second core meanwhile, for a file the newest rejects.
     std::future<bool> older;
     const std::string olderSchema = OlderSubsetSchema();
-    if (!olderSchema.empty() && olderSchema != m_olderSchemaChecked && m_app.m_spareCore &&
+    if (!olderSchema.empty() && olderSchema != m_olderSchemaChecked && m_app.SpareCore() &&
         std::thread::hardware_concurrency() > 1)
         older = std::async(std::launch::async,
                            [this, olderSchema] { return IsValidAgainst(m_content, olderSchema); });
@@ -199,7 +199,7 @@ bool CheckDocument::RunSaxCheck(IEventSink* sink) {
 
 std::string CheckDocument::OlderSubsetSchema() const {
     if (!m_subsetFallback) return {};
-    return m_app.m_strDataFolder + "/" +
+    return m_app.DataFolder() + "/" +
            SelectSchema(m_result.classification.formatCode, m_result.classification.debitKind != 0,
                         m_result.classification.austrianVariant, 4).file;
 }
@@ -326,13 +326,13 @@ CheckDocument::GuessedParse CheckDocument::ParseWithGuessedSchema(std::string& t
     // A file the newest DK subset rejects is tried against the older one: on
     // a second core that runs meanwhile, so that the answer is there at once.
     std::future<bool> older;
-    if (d.subset == 5 && det.subset != 5 && m_app.m_spareCore && std::thread::hardware_concurrency() > 1) {
-        guess.olderSchema = m_app.m_strDataFolder + "/" + SelectSchema(d.formatCode, d.debitKind != 0,
+    if (d.subset == 5 && det.subset != 5 && m_app.SpareCore() && std::thread::hardware_concurrency() > 1) {
+        guess.olderSchema = m_app.DataFolder() + "/" + SelectSchema(d.formatCode, d.debitKind != 0,
                                                                        d.austrianVariant, 4).file;
         older = std::async(std::launch::async,
                            [&text, schema = guess.olderSchema] { return IsValidAgainst(text, schema); });
     }
-    auto tree = std::make_unique<ParsedTree>(std::string(), m_app.m_strDataFolder + "/" + d.schemaFile);
+    auto tree = std::make_unique<ParsedTree>(std::string(), m_app.DataFolder() + "/" + d.schemaFile);
     try {
         guess.valid = tree->Parse(text, guess.findings);  // the text is only read, by both
     } catch (...) {
@@ -578,7 +578,7 @@ bool CheckDocument::CheckText(std::string& text, const PrecheckResult& pre, cons
     m_subsetFallback = d.subset == 5 && det.subset != 5;
     const std::string retired = RetiredEditionHint(d);
     if (!retired.empty()) m_result.messages.push_back(retired);
-    const std::string schemaPath = m_app.m_strDataFolder + "/" + d.schemaFile;
+    const std::string schemaPath = m_app.DataFolder() + "/" + d.schemaFile;
     // Several payment blocks cannot be sent directly.
     if (d.directPossible && d.formatCode >= FormatCode::Sepade23 && d.formatCode <= FormatCode::Payment37 &&
         HasSeveralPaymentBlocks(m_content)) {

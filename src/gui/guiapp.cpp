@@ -10,13 +10,8 @@
 #include "gui/docview.h"
 #include "gui/mainframe.h"
 #include "gui/wxstr.h"
-#include "online/version.h"
 #include "platform/paths.h"
 #include "platform/strutil.h"
-
-#ifndef VALORIX_VERSION
-#define VALORIX_VERSION ""
-#endif
 
 namespace valorix::gui {
 
@@ -57,12 +52,11 @@ bool CValorixApp::Startup(const std::vector<std::string>& files) {
     static const bool imageHandlers = (wxInitAllImageHandlers(), true);
     (void)imageHandlers;
     m_values = std::make_unique<AppValues>();
-    m_values->m_strVersion = VersionFromBuild(VALORIX_VERSION);
     m_values->MigrateLegacyProfile();
     // Data folder, schemas, report file name, SCL directory.
     m_values->Startup();
-    const bool folderOk = IsDirectory(m_values->m_strDataFolder);
-    const bool schemasOk = folderOk && m_values->m_schemasWritten;
+    const bool folderOk = IsDirectory(m_values->DataFolder());
+    const bool schemasOk = folderOk && m_values->SchemasWritten();
 
     m_docs = std::make_unique<CValorixDocManager>();
     new wxDocTemplate(m_docs.get(), "Valorix", "*", "", "", "Valorix", "Valorix",
@@ -72,11 +66,11 @@ bool CValorixApp::Startup(const std::vector<std::string>& files) {
     m_frame->Show();
     m_frame->Update();
     if (!folderOk) {
-        Prompt().Message(A("Der Datenordner '") + ShownPath(m_values->m_strDataFolder) +
+        Prompt().Message(A("Der Datenordner '") + ShownPath(m_values->DataFolder()) +
                          A("' kann nicht angelegt werden! Dateien können nicht gegen ihr Schema geprüft werden."));
     } else if (!schemasOk) {
         Prompt().Message(A("Die Schemadateien können nicht in den Datenordner '") +
-                         ShownPath(m_values->m_strDataFolder) +
+                         ShownPath(m_values->DataFolder()) +
                          A("' geschrieben werden! Dateien können nicht gegen ihr Schema geprüft werden."));
     }
     // A file of the command line is loaded and checked first, right after
@@ -102,7 +96,7 @@ bool CValorixApp::Startup(const std::vector<std::string>& files) {
 void CValorixApp::Shutdown() {
     if (m_shutDown || !m_values) return;
     m_shutDown = true;
-    std::remove(m_values->m_strReportFile.c_str());  // the temporary report page goes
+    std::remove(m_values->ReportFile().c_str());  // the temporary report page goes
 }
 
 void CValorixApp::CloseAll() {

@@ -127,7 +127,7 @@ CMainFrame::CMainFrame(wxDocManager* docs, AppValues& values, IPrompt& prompt)
     m_aui.SetManagedWindow(this);
     m_aui.SetFlags(wxAUI_MGR_DEFAULT | wxAUI_MGR_ALLOW_ACTIVE_PANE);
     m_online = std::make_unique<COnlineWork>(this, m_prompt);
-    m_recent.Load(m_values.m_profile);
+    m_recent.Load(m_values.Profile());
     CreateMenus();
     CreateToolbar();
     CreateStatusBar(4);
@@ -135,8 +135,8 @@ CMainFrame::CMainFrame(wxDocManager* docs, AppValues& values, IPrompt& prompt)
     GetStatusBar()->SetStatusWidths(4, widths);
     SetStatusText(U("Bereit"));
     CreatePanes();
-    m_values.m_nAppLook = static_cast<unsigned>(m_values.m_profile.GetInt("Workspace", "ApplicationLook", 214));
-    ApplyLook(static_cast<int>(m_values.m_nAppLook), false);
+    m_desktop.appLook = static_cast<unsigned>(m_values.Profile().GetInt("Workspace", "ApplicationLook", 214));
+    ApplyLook(static_cast<int>(m_desktop.appLook), false);
     RestoreLayout();
     m_aui.Update();
 
@@ -186,7 +186,7 @@ CMainFrame::CMainFrame(wxDocManager* docs, AppValues& values, IPrompt& prompt)
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(GetStatusBar() && GetStatusBar()->IsShown()); },
          ID_VIEW_STATUS_BAR);
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(m_values.ExpandOption() != 0); }, ID_EXPAND_ALL);
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(static_cast<unsigned>(e.GetId()) == m_values.m_nAppLook); },
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(static_cast<unsigned>(e.GetId()) == m_desktop.appLook); },
          ID_VIEW_APPLOOK_WIN_2000, ID_VIEW_APPLOOK_OFF_2007_AQUA);
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(IsPaneShown(kToolbarPane)); }, ID_PANE_TOGGLE_TOOLBAR);
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(IsPaneShown(kStructurePane)); },
@@ -335,8 +335,8 @@ void CMainFrame::AddToolButtons() {
 }
 
 void CMainFrame::ApplyToolbarOptions() {
-    const bool labels = m_values.m_profile.GetInt("Workspace", "ToolbarTextLabels", 0) != 0;
-    const std::string hidden = m_values.m_profile.GetString("Workspace", "ToolbarHidden", "");
+    const bool labels = m_values.Profile().GetInt("Workspace", "ToolbarTextLabels", 0) != 0;
+    const std::string hidden = m_values.Profile().GetString("Workspace", "ToolbarHidden", "");
     m_toolbar->SetWindowStyleFlag(labels ? (m_toolbar->GetWindowStyleFlag() | wxAUI_TB_TEXT)
                                          : (m_toolbar->GetWindowStyleFlag() & ~wxAUI_TB_TEXT));
     for (const ToolButton& b : kToolButtons) {
@@ -422,16 +422,16 @@ void CMainFrame::CreatePanes() {
 }
 
 void CMainFrame::RestoreLayout() {
-    const std::string perspective = m_values.m_profile.GetString("Workspace", "Perspective", "");
+    const std::string perspective = m_values.Profile().GetString("Workspace", "Perspective", "");
     if (!perspective.empty()) m_aui.LoadPerspective(wxString::FromUTF8(perspective), false);
-    const std::string rect = m_values.m_profile.GetString("Workspace", "WindowRect", "");
+    const std::string rect = m_values.Profile().GetString("Workspace", "WindowRect", "");
     int x = 0, y = 0, w = 0, h = 0;
     if (std::sscanf(rect.c_str(), "%d %d %d %d", &x, &y, &w, &h) == 4 && w > 200 && h > 150) SetSize(x, y, w, h);
-    if (m_values.m_profile.GetInt("Workspace", "Maximized", 0) != 0) Maximize();
+    if (m_values.Profile().GetInt("Workspace", "Maximized", 0) != 0) Maximize();
 }
 
 void CMainFrame::StoreLayout() {
-    CProfile& p = m_values.m_profile;
+    CProfile& p = m_values.Profile();
     p.WriteString("Workspace", "Perspective", std::string(m_aui.SavePerspective().utf8_str()));
     p.WriteInt("Workspace", "Maximized", IsMaximized() ? 1 : 0);
     if (!IsMaximized() && !IsIconized()) {
@@ -500,7 +500,7 @@ std::vector<std::string> CMainFrame::HistoryAnswer(const FileSummary& slip, cons
     if (path.empty() || !HistorySwitchedOn(m_values.GetOptionInt("HISTORY", 1))) return {};
     // Opening the same file again within ten minutes of its first check is
     // the same check repeated.
-    if (!m_history) m_history = std::make_unique<CCheckHistory>(HistorySettings{m_values.m_strDataFolder, 60, 10});
+    if (!m_history) m_history = std::make_unique<CCheckHistory>(HistorySettings{m_values.DataFolder(), 60, 10});
     return m_history->Record(slip, path);
 }
 
@@ -582,7 +582,7 @@ void CMainFrame::BeginCheck(const std::string& path) {
 void CMainFrame::EndCheck() { m_checkProgress.reset(); }
 
 void CMainFrame::StartupCheck() {
-    const OnlineSettings settings = OnlineSettings::FromProfile(m_values.m_profile);
+    const OnlineSettings settings = OnlineSettings::FromProfile(m_values.Profile());
     const bool window = IsShown();
     auto outcome = std::make_shared<OnlineOutcome>(OnlineOutcome::NotConfigured);
     // On a worker thread: the window answers while the server is asked. What
@@ -593,8 +593,8 @@ void CMainFrame::StartupCheck() {
             *outcome = RunOnlineCheck(values, prompt, settings, window);
         },
         [this, outcome](AppValues& values) {
-            m_values.m_strUpdateUrl = values.m_strUpdateUrl;
-            m_values.m_strUpdateVersion = values.m_strUpdateVersion;
+            m_values.SetUpdateUrl(values.UpdateUrl());
+            m_values.SetUpdateVersion(values.UpdateVersion());
             switch (*outcome) {
             case OnlineOutcome::WantsProgramUpdate:
                 // The newer program's page is opened and this one ends.
@@ -618,7 +618,7 @@ void CMainFrame::ShowOnlineStatus(const std::string& text) {
 }
 
 void CMainFrame::DownloadScl() {
-    const OnlineSettings settings = OnlineSettings::FromProfile(m_values.m_profile);
+    const OnlineSettings settings = OnlineSettings::FromProfile(m_values.Profile());
     const bool window = IsShown();
     // The download's result is what the user asked for: a message box.
     const bool started = m_online->Start(
@@ -627,8 +627,8 @@ void CMainFrame::DownloadScl() {
             DownloadSclDirectory(values, prompt, settings, window);
         },
         [this](AppValues& values) {
-            m_values.m_strSclStand = values.m_strSclStand;
-            m_values.m_strSclIniPath = values.m_strSclIniPath;
+            m_values.SetSclStand(values.SclStand());
+            m_values.SetSclIniPath(values.SclIniPath());
             SetStatusText(U("Bereit"));
         });
     if (started) SetStatusText(U("Das SCL Verzeichnis wird heruntergeladen..."));
@@ -685,8 +685,8 @@ bool CMainFrame::SaveReport(const std::string& target) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     const CheckDocument& doc = document->Check();
-    const HtmlReportFacts facts = ReportFacts(bytes.str(), file, doc.CheckTime(), m_values.m_strVersion,
-                                              Cp1252ToUtf8(SclDateText(m_values.m_strSclStand)),
+    const HtmlReportFacts facts = ReportFacts(bytes.str(), file, doc.CheckTime(), m_values.Version(),
+                                              Cp1252ToUtf8(SclDateText(m_values.SclStand())),
                                               bytes.str().size() >= kLargeFileBytes || m_values.SaxMode());
     HtmlPageInput input;
     input.text = &m_text->GetText();
@@ -741,7 +741,7 @@ bool CMainFrame::OpenFile(std::string path) {
     } else {
         m_recent.Add(path);
     }
-    m_recent.Save(m_values.m_profile);
+    m_recent.Save(m_values.Profile());
     RebuildRecentMenu();
     return opened;
 }
@@ -871,7 +871,7 @@ void CMainFrame::Copy() {
 }
 
 void CMainFrame::ToggleExpandOption() {
-    CProfile& p = m_values.m_profile;
+    CProfile& p = m_values.Profile();
     p.WriteInt("OPTION", "EXPAND", ToggledExpand(p.GetInt("OPTION", "EXPAND", 1)));
 }
 
@@ -880,7 +880,7 @@ void CMainFrame::ApplyLook(int id, bool store) {
     const Look* look = &kLooks[5];  // an unknown look: Office 2007 in its current style
     for (const Look& l : kLooks)
         if (l.id == id) look = &l;
-    m_values.m_nAppLook = static_cast<unsigned>(id);
+    m_desktop.appLook = static_cast<unsigned>(id);
     wxAuiDockArt* art = m_aui.GetArtProvider();
     art->SetMetric(wxAUI_DOCKART_GRADIENT_TYPE, look->gradient);
     art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_COLOUR, look->active);
@@ -893,7 +893,7 @@ void CMainFrame::ApplyLook(int id, bool store) {
     else m_pages->SetArtProvider(new wxAuiGenericTabArt);
     m_aui.Update();
     Refresh(true);
-    if (store) m_values.m_profile.WriteInt("Workspace", "ApplicationLook", id);
+    if (store) m_values.Profile().WriteInt("Workspace", "ApplicationLook", id);
 }
 
 std::string CMainFrame::CurrentPrintText() const {
@@ -934,23 +934,23 @@ void CMainFrame::OnPrintSetup(wxCommandEvent&) {
 }
 
 void CMainFrame::OnAbout(wxCommandEvent&) {
-    CAboutDlg dialog(this, m_values.m_strVersion, SclDateText(m_values.m_strSclStand),
-                     OnlineUpdateLine(OnlineSettings::FromProfile(m_values.m_profile).host));
+    CAboutDlg dialog(this, m_values.Version(), SclDateText(m_values.SclStand()),
+                     OnlineUpdateLine(OnlineSettings::FromProfile(m_values.Profile()).host));
     dialog.ShowModal();
 }
 
-void CMainFrame::OnHelp(wxCommandEvent&) { RunHelp(m_values, m_prompt); }
+void CMainFrame::OnHelp(wxCommandEvent&) { RunHelp(m_values, m_desktop.helpOpen, m_prompt); }
 
 void CMainFrame::OnCustomize(wxCommandEvent&) {
     std::vector<wxString> names;
     std::vector<bool> shown;
-    const std::string hidden = m_values.m_profile.GetString("Workspace", "ToolbarHidden", "");
+    const std::string hidden = m_values.Profile().GetString("Workspace", "ToolbarHidden", "");
     for (const ToolButton& b : kToolButtons) {
         if (b.id == 0) continue;
         names.push_back(U(b.tooltip));
         shown.push_back(!Contains(hidden, "," + std::to_string(b.id) + ","));
     }
-    CCustomizeDlg dialog(this, names, shown, m_values.m_profile.GetInt("Workspace", "ToolbarTextLabels", 0) != 0);
+    CCustomizeDlg dialog(this, names, shown, m_values.Profile().GetInt("Workspace", "ToolbarTextLabels", 0) != 0);
     if (dialog.ShowModal() != wxID_OK) return;
     std::string stored = ",";
     size_t i = 0;
@@ -960,8 +960,8 @@ void CMainFrame::OnCustomize(wxCommandEvent&) {
         if (i < chosen.size() && !chosen[i]) stored += std::to_string(b.id) + ",";
         ++i;
     }
-    m_values.m_profile.WriteString("Workspace", "ToolbarHidden", stored == "," ? std::string() : stored);
-    m_values.m_profile.WriteInt("Workspace", "ToolbarTextLabels", dialog.TextLabels() ? 1 : 0);
+    m_values.Profile().WriteString("Workspace", "ToolbarHidden", stored == "," ? std::string() : stored);
+    m_values.Profile().WriteInt("Workspace", "ToolbarTextLabels", dialog.TextLabels() ? 1 : 0);
     // The toolbar is built anew with the chosen buttons.
     m_toolbar->ClearTools();
     AddToolButtons();

@@ -34,6 +34,12 @@ class CBrowserPage;
 class CProgressDlg;
 class CValorixView;
 
+/// What only the desktop program keeps while it runs.
+struct DesktopValues {
+    unsigned appLook = 214;  ///< the look of the panes ([Workspace] ApplicationLook)
+    bool helpOpen = false;   ///< set while the help command runs
+};
+
 class CMainFrame : public wxDocParentFrame {
 public:
     CMainFrame(wxDocManager* docs, AppValues& values, IPrompt& prompt);
@@ -106,6 +112,7 @@ public:
 
     // Read back by tests and by the print command.
     CStructureModel& Rows() { return m_rows; }
+    const DesktopValues& Desktop() const { return m_desktop; }
     const COutputList& Output() const { return m_output; }
     CRowsCtrl* Grid() const { return m_grid; }
     CRowsCtrl* Tree() const { return m_tree; }
@@ -167,6 +174,7 @@ private:
     void OnIdle(wxIdleEvent&);
 
     AppValues& m_values;
+    DesktopValues m_desktop;
     IPrompt& m_prompt;
     wxAuiManager m_aui;
     wxAuiNotebook* m_pages = nullptr;

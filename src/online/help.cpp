@@ -9,17 +9,17 @@
 
 namespace valorix {
 
-void RunHelp(AppValues& app, IPrompt& prompt) {
-    if (app.m_bHelpOpen) return;
-    app.m_bHelpOpen = true;
-    const std::string path = app.m_programFolder + "Valorix.pdf";
+void RunHelp(const AppValues& app, bool& open, IPrompt& prompt) {
+    if (open) return;
+    open = true;
+    const std::string path = app.ProgramFolder() + "Valorix.pdf";
     if (!EntryExists(path)) {
         prompt.Message(A("Die Hilfedatei \"") + ShownPath(path) + A("\" ist nicht verfügbar!"));
     } else if (!ShellOpen(path)) {
         prompt.Message(A("Zur Anzeige der Kurzanleitung ist ein PDF Reader nötig. Bitte prüfen Sie, ob ein "
                          "entsprechendes Programm installiert ist!"));
     }
-    app.m_bHelpOpen = false;
+    open = false;
 }
 
 namespace {

@@ -9,8 +9,9 @@ class AppValues;
 class IPrompt;
 
 /// Opens "Valorix.pdf" of the program folder with the desktop's viewer, or
-/// tells why it cannot; does nothing while an earlier call still runs.
-void RunHelp(AppValues& app, IPrompt& prompt);
+/// tells why it cannot; does nothing while `open` is set (an earlier call
+/// still runs), and keeps it set while the viewer starts.
+void RunHelp(const AppValues& app, bool& open, IPrompt& prompt);
 
 /// The about box's date of the SCL directory from its "STAND" (YYMMDD, the
 /// year possibly longer): "07.11.2016" for 161107, "n.a." when shorter than

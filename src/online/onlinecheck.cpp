@@ -94,7 +94,7 @@ const char* const kNoUpdateServer = "Kein Aktualisierungsserver eingerichtet (Pr
 OnlineOutcome RunOnlineCheck(AppValues& app, IPrompt& prompt, const OnlineSettings& settings, bool windowVisible) {
     // The answer of the data folder's file stands in for the server's.
     std::string answer;
-    if (app.m_profile.GetInt("DEBUG", "OTHER", 0) != 0) answer = DebugAnswer(app.m_strDataFolder);
+    if (app.Profile().GetInt("DEBUG", "OTHER", 0) != 0) answer = DebugAnswer(app.DataFolder());
     if (answer.empty() && !settings.Configured()) return OnlineOutcome::NotConfigured;
     if (answer.empty()) {
         if (!IsConnected()) {
@@ -115,9 +115,9 @@ OnlineOutcome RunOnlineCheck(AppValues& app, IPrompt& prompt, const OnlineSettin
     StatusPage page = ParseStatusPage(answer);
     // Only a web address is ever opened, and only a version without control
     // characters is shown: anything else counts as none.
-    if (page.urlMarker) app.m_strUpdateUrl = IsWebAddress(page.url) ? page.url : std::string();
+    if (page.urlMarker) app.SetUpdateUrl(IsWebAddress(page.url) ? page.url : std::string());
     if (!IsWebAddress(page.url) || HasControlCharacters(page.version)) page.version.clear();
-    app.m_strUpdateVersion = page.version;
+    app.SetUpdateVersion(page.version);
     // The directory's date: eight digits YYYYMMDD of this century naming a real day.
     const std::string& date = page.dateField;
     if (date.size() != 8 || !StartsWith(date, "20") || !IsPlausibleStand(date.substr(2))) {
@@ -127,7 +127,7 @@ OnlineOutcome RunOnlineCheck(AppValues& app, IPrompt& prompt, const OnlineSettin
         return OnlineOutcome::Failed;
     }
     // The program update offer.
-    if (!page.version.empty() && !app.m_strUpdateUrl.empty() && CompareVersions(page.version, app.m_strVersion) > 0) {
+    if (!page.version.empty() && !app.UpdateUrl().empty() && CompareVersions(page.version, app.Version()) > 0) {
         if (prompt.AskYesNo(A("Es liegt eine neue Version des Valorix vor.") +
                             A("\nSie sollten ein Update durchführen, bevor Sie die Applikation weiter verwenden.\n"
                               "Wählen Sie \"Ja\", um ein Update zu installieren und folgen Sie den Anweisungen der "
@@ -136,7 +136,7 @@ OnlineOutcome RunOnlineCheck(AppValues& app, IPrompt& prompt, const OnlineSettin
             return OnlineOutcome::WantsProgramUpdate;
     }
     // A newer SCL directory; a local date that is no valid date is older than any.
-    if (SclStandIsNewer(date.substr(2), app.m_strSclStand)) {
+    if (SclStandIsNewer(date.substr(2), app.SclStand())) {
         const std::string question =
             Format("Es liegt ein neues SCL Verzeichnis (Stand %s.%s.%s) der Deutschen Bundesbank vor.\r\n\r\n"
                    "Wollen Sie dieses jetzt herunterladen?",
@@ -183,7 +183,7 @@ SclDownload DownloadSclDirectory(AppValues& app, IPrompt& prompt, const OnlineSe
                                            "heruntergeladen.\r\nBitte versuchen Sie es später noch einmal."));
     RemoveLeftovers(target);
     // Another run may have replaced the directory since this one read its date.
-    if (IsFile(target)) app.m_strSclStand = ReadSclStand(target);
+    if (IsFile(target)) app.SetSclStand(ReadSclStand(target));
 
     std::string temporary = target + ".down-XXXXXX";
     const int fd = CreateUniqueFile(temporary);
@@ -209,24 +209,24 @@ SclDownload DownloadSclDirectory(AppValues& app, IPrompt& prompt, const OnlineSe
         return discard(SclDownload::Failed,
                        A("Das heruntergeladene SCL Verzeichnis ist fehlerhaft und wurde nicht übernommen!\r\n") +
                            check.reason);
-    if (!SclStandIsNewer(check.stand, app.m_strSclStand))
+    if (!SclStandIsNewer(check.stand, app.SclStand()))
         return discard(SclDownload::NotNewer, A("Es liegen keinen neuen Daten vor!"));
 
     const std::string& stand = check.stand;
     std::string message = Format("Die aktuellen Daten (Stand %s.%s.20%s) wurden korrekt heruntergeladen!",
                                  stand.substr(4, 2).c_str(), stand.substr(2, 2).c_str(), stand.substr(0, 2).c_str());
     // The complete file takes the target's place in one step, or not at all.
-    app.m_strSclIniPath = target;
+    app.SetSclIniPath(target);
     if (!ReplaceWithTemporary(temporary, target)) {
         message += "\r\nSie konnten aber nicht als " + ShownPath(target) + "\r\ngeschrieben werden!";
         return finish(SclDownload::Failed, message);
     }
-    app.m_strSclStand = stand;
+    app.SetSclStand(stand);
     return finish(SclDownload::Replaced, message);
 }
 
 bool OpenUpdatePage(AppValues& app, IPrompt& prompt) {
-    if (IsWebAddress(app.m_strUpdateUrl) && prompt.OpenUrl(app.m_strUpdateUrl)) return true;
+    if (IsWebAddress(app.UpdateUrl()) && prompt.OpenUrl(app.UpdateUrl())) return true;
     prompt.Message("Ihr Internet Browser kann nicht gestartet werden!");
     return false;
 }

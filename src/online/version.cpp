@@ -6,17 +6,6 @@
 
 namespace valorix {
 
-std::string VersionFromBuild(const std::string& buildVersion) {
-    if (buildVersion.empty()) return "1.5.0";
-    std::string v = buildVersion;
-    // A three-part version is taken as the four-part one with a final ".0".
-    int dots = 0;
-    for (char c : v) dots += c == '.';
-    if (dots == 2) v += ".0";
-    if (v.size() >= 2 && v.compare(v.size() - 2, 2, ".0") == 0) v.resize(v.size() - 2);
-    return v;
-}
-
 std::string BuildUserAgent(const std::string& extra) {
     std::string agentVersion = "1.0";
     std::string clean;

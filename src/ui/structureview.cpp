@@ -178,7 +178,7 @@ void CStructureView::ShowInBrowser(bool large, const COutputList& report) {
     if (!m_t.browser) return;
     const std::string path = m_t.filePath.empty() ? Cp1252ToUtf8(m_doc.PathName()) : m_t.filePath;
     if (large) {
-        if (WriteLargeFilePage(m_app.m_strReportFile, path)) m_t.browser->Navigate(m_app.m_strReportFile);
+        if (WriteLargeFilePage(m_app.ReportFile(), path)) m_t.browser->Navigate(m_app.ReportFile());
         return;
     }
     HtmlPageInput input;
@@ -191,7 +191,7 @@ void CStructureView::ShowInBrowser(bool large, const COutputList& report) {
     input.lineText = m_t.lineText;
     input.summary = PaymentSummary();
     // Without a page of its own the file itself is shown.
-    m_t.browser->Navigate(WriteHtmlPage(m_app.m_strReportFile, input) ? m_app.m_strReportFile : path);
+    m_t.browser->Navigate(WriteHtmlPage(m_app.ReportFile(), input) ? m_app.ReportFile() : path);
 }
 
 void CStructureView::ProgressStep(RowId justCreated) {

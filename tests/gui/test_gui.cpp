@@ -212,7 +212,7 @@ TEST_F(Gui, FileWithFindingsShowsRowsTreeMarksAndPages) {
     EXPECT_GT(red, 3);
     EXPECT_EQ(blue, 1);
     EXPECT_EQ(text->StyleOf(0), 0);
-    EXPECT_EQ(m_frame->Browser()->Shown(), Values().m_strReportFile);  // the page made of file and findings
+    EXPECT_EQ(m_frame->Browser()->Shown(), Values().ReportFile());  // the page made of file and findings
     m_frame->ActivatePage(kPageGrid);
     Screenshot(m_frame, "main-grid.png");
     m_frame->ActivatePage(kPageText);
@@ -358,13 +358,13 @@ TEST_F(Gui, CloseCopyPaneKeysAndExpandOption) {
     // The expand option toggles in the profile; a stored 5 becomes 0.
     EXPECT_TRUE(UpdateUi(m_frame, ID_EXPAND_ALL).GetChecked());
     Command(m_frame, ID_EXPAND_ALL);
-    EXPECT_EQ(Values().m_profile.GetInt("OPTION", "EXPAND", 1), 0);
+    EXPECT_EQ(Values().Profile().GetInt("OPTION", "EXPAND", 1), 0);
     EXPECT_FALSE(UpdateUi(m_frame, ID_EXPAND_ALL).GetChecked());
     Command(m_frame, ID_EXPAND_ALL);
-    EXPECT_EQ(Values().m_profile.GetInt("OPTION", "EXPAND", 1), 1);
-    Values().m_profile.WriteInt("OPTION", "EXPAND", 5);
+    EXPECT_EQ(Values().Profile().GetInt("OPTION", "EXPAND", 1), 1);
+    Values().Profile().WriteInt("OPTION", "EXPAND", 5);
     Command(m_frame, ID_EXPAND_ALL);
-    EXPECT_EQ(Values().m_profile.GetInt("OPTION", "EXPAND", 1), 0);
+    EXPECT_EQ(Values().Profile().GetInt("OPTION", "EXPAND", 1), 0);
 }
 
 // Double-click on a finding and a tree selection select the element in grid
@@ -431,8 +431,8 @@ TEST_F(Gui, RecentFilesAndLookSurviveARestart) {
     wxMenuItem* first = m_frame->GetMenuBar()->FindItem(ID_FILE_MRU_FIRST);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetItemLabel(), PathW(m_frame->Recent().MenuLabel(0)));
-    EXPECT_EQ(Values().m_nAppLook, 216u);
-    EXPECT_EQ(Values().m_profile.GetInt("Workspace", "ApplicationLook", 0), 216);
+    EXPECT_EQ(m_frame->Desktop().appLook, 216u);
+    EXPECT_EQ(Values().Profile().GetInt("Workspace", "ApplicationLook", 0), 216);
     // Choosing an entry opens it at once.
     Command(m_frame, ID_FILE_MRU_FIRST + 1);
     EXPECT_EQ(m_frame->GetTitle(), "direct-debit.xml - Valorix");
@@ -517,7 +517,7 @@ TEST_F(Gui, ProgressDialogAndCancel) {
             } else {  // completed
                 EXPECT_EQ(TopRows().size(), 2u) << eventMode;
                 EXPECT_FALSE(m_frame->Output().Lines().empty());
-                EXPECT_EQ(m_frame->Browser()->Shown(), Values().m_strReportFile);  // the large-file page
+                EXPECT_EQ(m_frame->Browser()->Shown(), Values().ReportFile());  // the large-file page
             }
         }
     }
@@ -526,9 +526,9 @@ TEST_F(Gui, ProgressDialogAndCancel) {
 
 // The about box and a start whose data folder cannot be made.
 TEST_F(Gui, AboutBoxAndADataFolderThatCannotBeMade) {
-    Values().m_strSclStand = "161107";
+    Values().SetSclStand("161107");
     {
-        CAboutDlg about(m_frame, Values().m_strVersion, SclDateText(Values().m_strSclStand), OnlineUpdateLine(""));
+        CAboutDlg about(m_frame, Values().Version(), SclDateText(Values().SclStand()), OnlineUpdateLine(""));
         EXPECT_EQ(about.VersionText(), "Valorix, Version " VALORIX_VERSION_TEXT);
         EXPECT_EQ(about.SclDateText(), "07.11.2016");
     }
@@ -591,7 +591,7 @@ TEST_F(Gui, StartupDownloadsANewerSclDirectory) {
                                      "vor.\r\n\r\nWollen Sie dieses jetzt herunterladen?");
     EXPECT_EQ(U8(m_prompt.shown[1]), "Die aktuellen Daten (Stand 09.12.2026) wurden korrekt heruntergeladen!");
     EXPECT_EQ(ReadFile(m_dir / "data/Norvane/Valorix/NVSCL.INI"), newer);
-    CAboutDlg about(m_frame, Values().m_strVersion, SclDateText(Values().m_strSclStand), OnlineUpdateLine(""));
+    CAboutDlg about(m_frame, Values().Version(), SclDateText(Values().SclStand()), OnlineUpdateLine(""));
     EXPECT_EQ(about.SclDateText(), "09.12.2026");
 }
 
@@ -818,7 +818,7 @@ TEST_F(Gui, LargeFilePageLinkShowsTheFile) {
     const std::string cmd = "python3 " + std::string(VALORIX_SOURCE_DIR) + "/bench/gen_payments.py ct 600 10 > '" + file + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     ASSERT_TRUE(m_frame->OpenFile(file));
-    EXPECT_EQ(m_frame->Browser()->Shown(), Values().m_strReportFile);
+    EXPECT_EQ(m_frame->Browser()->Shown(), Values().ReportFile());
     m_frame->ActivatePage(kPageHtml);
     wxWebView* web = m_frame->Browser()->Web();
     ASSERT_NE(web, nullptr);
@@ -878,8 +878,8 @@ TEST_F(Gui, HtmlPageHoldsTheFileAndItsFindings) {
     const std::string file = m_dir / "Überweisung <März> & Co.xml";
     WriteFile(file, ReadFile(FixturesDir() + "/rules/umlaute.xml"));
     ASSERT_TRUE(m_frame->OpenFile(file));
-    ASSERT_EQ(m_frame->Browser()->Shown(), Values().m_strReportFile);
-    const std::string html = ReadFile(Values().m_strReportFile);
+    ASSERT_EQ(m_frame->Browser()->Shown(), Values().ReportFile());
+    const std::string html = ReadFile(Values().ReportFile());
     EXPECT_NE(html.find("<title>" + m_dir.Path() + "/Überweisung &lt;März&gt; &amp; Co.xml</title>"), std::string::npos);
     EXPECT_NE(html.find("<span class=\"tx\">Müller + Söhne GmbH</span>"), std::string::npos);
     EXPECT_NE(html.find(">Zeile 13/349 : IBAN ungültig!</div>"), std::string::npos);
@@ -941,7 +941,7 @@ TEST_F(Gui, SaveReportWritesTheSharedPage) {
     const std::string html = ReadFile(target);
     for (const std::string& part :
          {"<td>" + m_dir.Path() + "/Zahlung &lt;b&gt; &amp; Co.xml</td>", "<td>" + Sha256Hex(source) + "</td>",
-          "<td>" + Values().m_strVersion + "</td>",
+          "<td>" + Values().Version() + "</td>",
           std::string("&amp;lt;script&amp;gt;alert(1)&amp;lt;/script&amp;gt; &amp;amp; Co"),
           std::string("<a class=\"err\" href=\"#f")})
         EXPECT_NE(html.find(part), std::string::npos) << part;
@@ -1022,8 +1022,8 @@ TEST_F(Gui, OnlineCheckNeverHoldsTheWindow) {
     EXPECT_EQ(m_prompt.shown, std::vector<std::string>{});
     EXPECT_EQ(status(), "Bereit");
     {
-        CAboutDlg about(m_frame, Values().m_strVersion, SclDateText(Values().m_strSclStand),
-                        OnlineUpdateLine(OnlineSettings::FromProfile(Values().m_profile).host));
+        CAboutDlg about(m_frame, Values().Version(), SclDateText(Values().SclStand()),
+                        OnlineUpdateLine(OnlineSettings::FromProfile(Values().Profile()).host));
         EXPECT_EQ(about.OnlineText().utf8_string(),
                   "Online-Aktualisierung: nicht eingerichtet (Profil ONLINE/HOST, siehe Handbuch)");
     }
@@ -1107,15 +1107,15 @@ TEST_F(Gui, SclDirectoryImportedFromTheMenu) {
               "Das SCL Verzeichnis der Bundesbank (Stand 09.12.2026) mit 1 Instituten wurde übernommen.\n"
               "Die BIC COBADEFFXXX steht zweimal mit verschiedenen Kennzeichen im SCL-Verzeichnis: Zeile 3 (1100, gilt) "
               "und Zeile 4 (1000).");
-    EXPECT_EQ(Values().m_strSclStand, "261209");
-    EXPECT_EQ(Values().m_strSclIniPath, m_dir / "data/Norvane/Valorix/NVSCL.INI");
+    EXPECT_EQ(Values().SclStand(), "261209");
+    EXPECT_EQ(Values().SclIniPath(), m_dir / "data/Norvane/Valorix/NVSCL.INI");
     m_prompt.shown.clear();
     WriteFile(csv, "keine SCL Datei");
     m_frame->ImportScl(csv);
     ASSERT_EQ(m_prompt.shown.size(), 1u);
     EXPECT_EQ(U8(m_prompt.shown[0]), "Das SCL Verzeichnis konnte nicht importiert werden!\nDie erste Zeile nennt kein "
                                      "Gültigkeitsdatum (\"Gueltig ab / valid from TT.MM.JJJJ\").");
-    EXPECT_EQ(Values().m_strSclStand, "261209");
+    EXPECT_EQ(Values().SclStand(), "261209");
     // The menu offers it.
     const wxMenuBar* bar = m_frame->GetMenuBar();
     ASSERT_NE(bar->FindItem(ID_SCL_IMPORT), nullptr);
@@ -1199,7 +1199,7 @@ TEST_F(Gui, SummaryPageShowsTheSlipOfTwoBlocksAndTwoCurrencies) {
     m_frame->ActivatePage(kPageGrid);
     EXPECT_EQ(m_frame->CurrentPrintText(), m_frame->PrintText());
     // The desktop HTML page has the slip at its top, too.
-    EXPECT_NE(ReadFile(Values().m_strReportFile).find("<h2>Begleitzettel</h2>"), std::string::npos);
+    EXPECT_NE(ReadFile(Values().ReportFile()).find("<h2>Begleitzettel</h2>"), std::string::npos);
     m_frame->ActivatePage(kPageHtml);
     wxWebView* web = m_frame->Browser()->Web();
     ASSERT_NE(web, nullptr);
@@ -1212,7 +1212,7 @@ TEST_F(Gui, SummaryPageShowsTheSlipOfTwoBlocksAndTwoCurrencies) {
     m_frame->ActivatePage(kPageSummary);
     EXPECT_EQ(m_frame->SummaryPage()->GetValue().utf8_string(),
               "Kein Begleitzettel: Die Datei enthält keine Zahlungsaufträge (Überweisungen oder Lastschriften).");
-    EXPECT_EQ(ReadFile(Values().m_strReportFile).find("Begleitzettel"), std::string::npos);
+    EXPECT_EQ(ReadFile(Values().ReportFile()).find("Begleitzettel"), std::string::npos);
     m_frame->CloseFile();
     Pump();
     EXPECT_TRUE(m_frame->SummaryPage()->GetValue().empty());
