@@ -30,7 +30,7 @@ int RunValorixCheck(const std::vector<std::string>& args, std::istream& in, std:
 using CheckHooks = ReportHooks;
 
 /// Checks the file behind `ar` into `doc` and fills `report` with the output
-/// pane's lines, as the desktop view does. Throws CNvException when the file
+/// pane's lines, as the desktop view does. Throws ParserFailure when the file
 /// cannot be checked. `text` (when given) receives the text page with its
 /// marks. Returns the slip `hooks.summarize` made (none when it was not asked
 /// for or the file is not well-formed).

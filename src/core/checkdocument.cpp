@@ -21,7 +21,7 @@
 #include "rules/eventrules.h"
 #include "rules/treerules.h"
 #include "xml/textpage.h"
-#include "xml/nvexception.h"
+#include "xml/parserfailure.h"
 #include "xml/saxpass.h"
 
 namespace valorix {
@@ -398,7 +398,7 @@ bool CheckDocument::CheckInOneEventPass(PrecheckResult& pre, const std::string& 
                 m_elementCount = read.elementCount;
             }
         }
-    } catch (const CNvException&) {
+    } catch (const ParserFailure&) {
         held = false;  // the usual passes say what failed
     }
     if (held) {

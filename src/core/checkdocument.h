@@ -63,7 +63,7 @@ public:
     /// A closing message of the summary (CP1252), after the check's own.
     void AddMessage(std::string text) { m_result.messages.push_back(std::move(text)); }
 
-    /// Loading runs the check run; storing does nothing. Throws CNvException
+    /// Loading runs the check run; storing does nothing. Throws ParserFailure
     /// when the parser library fails.
     void Serialize(CArchive& ar);
     /// The slip of the checked file; `file` gives the file's own bytes for
@@ -124,7 +124,7 @@ public:
 
     /// Event mode: validates the loaded text and applies every rule in one
     /// event pass, drawing through `sink` (may be null). Throws the integer 1
-    /// when the user cancelled, CNvException when the pass failed.
+    /// when the user cancelled, ParserFailure when the pass failed.
     void RunSaxCheck(IEventSink* sink);
 
     /// The composed verdict goes to the head of the messages; a positive one
