@@ -49,15 +49,15 @@ void Import(const std::string& source, const std::string& bytes) {
     const std::string target = g_base + "/BLZBIC-" + std::to_string(g_turn) + ".TXT";
     std::filesystem::remove(target);
     const std::string validFrom = bytes.size() % 2 ? "" : "01.12.2026";
-    const valorix::BlzImportResult r = valorix::ImportBlzFile(source, target, validFrom);
-    if (r.message.empty()) Fault("Import ohne Meldung", bytes);
-    if (!r.ok) {
-        if (std::filesystem::exists(target)) Fault("Gescheiterter Import hat geschrieben", r.message);
+    const valorix::Outcome<valorix::BlzImport> r = valorix::ImportBlzFile(source, target, validFrom);
+    if ((r ? r->written : r.Message()).empty()) Fault("Import ohne Meldung", bytes);
+    if (!r) {
+        if (std::filesystem::exists(target)) Fault("Gescheiterter Import hat geschrieben", r.Message());
         return;
     }
-    (void)valorix::BlzDateText(r.stand);
+    (void)valorix::BlzDateText(r->stand);
     const std::map<std::string, std::string> banks = Written(target);
-    if (static_cast<long>(banks.size()) != r.banks || banks.empty()) Fault("Import zählt falsch", r.message);
+    if (static_cast<long>(banks.size()) != r->banks || banks.empty()) Fault("Import zählt falsch", r->written);
     valorix::UseBlzDirectory(target);
     int asked = 0;
     for (const auto& [code, bic] : banks) {

@@ -30,7 +30,7 @@
 #include "ui/htmlpage.h"
 #include "ui/report.h"
 #include "ui/viewmodel.h"
-#include "xml/nvexception.h"
+#include "xml/parserfailure.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ std::vector<std::string> CheckOnce(valorix::AppValues& app, const std::string& b
     try {
         doc.Run({in, valorix::PathText(name)}, options);
         valorix::LayOutReport(doc, text, report);
-    } catch (const valorix::CNvException&) {
+    } catch (const valorix::ParserFailure&) {
         return historyLines;  // a file that cannot be checked: a message, not a fault
     }
     const std::optional<valorix::FileSummary>& summary = doc.Result().slip;
@@ -131,11 +131,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("XDG_DATA_HOME", (base + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
     const std::string scl = base + "/NVSCL.INI";
-    if (!valorix::ImportSclDirectory(VALORIX_SOURCE_DIR "/tests/fixtures/scl/scl-directory.csv", scl).ok) std::abort();
+    if (!valorix::ImportSclDirectory(VALORIX_SOURCE_DIR "/tests/fixtures/scl/scl-directory.csv", scl)) std::abort();
     // A bank code lookup file, so that the checks pair IBANs with BICs.
     std::filesystem::create_directories(base + "/data");
-    if (!valorix::ImportBlzFile(VALORIX_SOURCE_DIR "/tests/fixtures/blz/blz-file.txt", base + "/data/BLZBIC.TXT", "")
-             .ok)
+    if (!valorix::ImportBlzFile(VALORIX_SOURCE_DIR "/tests/fixtures/blz/blz-file.txt", base + "/data/BLZBIC.TXT", ""))
         std::abort();
     g_setup = new Setup;
     g_setup->events.ForceSaxMode(true);
@@ -149,15 +148,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string name = kNames[size % (sizeof kNames / sizeof *kNames)];
     Setup& s = *g_setup;
     if (++s.inputs % kHistoryEntries == 0) {
-        std::vector<std::string> listed;
-        s.history->List(listed);
-        s.history->Clear();
+        (void)s.history->List();
+        (void)s.history->Clear();
     }
     bool treeRecorded = false, eventsRecorded = false;
     CheckOnce(s.tree, bytes, name, treeRecorded);
     const std::vector<std::string> second = CheckOnce(s.events, bytes, name, eventsRecorded);
-    // The same content checked again is a second submission.
-    if (treeRecorded && eventsRecorded && s.history->Error().empty() && second.empty())
+    // The same content checked again is a second submission, while the
+    // history can be read.
+    if (treeRecorded && eventsRecorded && second.empty() && s.history->List())
         Fault("Der Prüfverlauf findet die eben geprüfte Datei nicht", bytes);
     return 0;
 }

@@ -49,24 +49,26 @@ void Import(const std::string& source, const std::string& bytes) {
     // and two writes within one tick of the clock may look the same.
     const std::string target = g_base + "/NVSCL-" + std::to_string(g_turn) + ".INI";
     std::filesystem::remove(target);
-    const valorix::SclImportResult read = valorix::ReadSclDirectoryCsv(source);
-    const valorix::SclImportResult r = valorix::ImportSclDirectory(source, target);
-    if (r.ok != read.ok || r.banks != read.banks || r.message.empty()) Fault("Lesen und Import uneins", bytes);
-    if (!r.ok) {
-        if (std::filesystem::exists(target)) Fault("Gescheiterter Import hat geschrieben", r.message);
+    const valorix::Outcome<valorix::SclImport> read = valorix::ReadSclDirectoryCsv(source);
+    const valorix::Outcome<valorix::SclImport> r = valorix::ImportSclDirectory(source, target);
+    if (r.Ok() != read.Ok() || (r && r->banks != read->banks) || (r ? r->written : r.Message()).empty())
+        Fault("Lesen und Import uneins", bytes);
+    if (!r) {
+        if (std::filesystem::exists(target)) Fault("Gescheiterter Import hat geschrieben", r.Message());
         return;
     }
-    const valorix::SclFileCheck check = valorix::ValidateSclDirectory(target);
-    if (!check.valid || check.banks != r.banks || check.stand != r.stand || valorix::ReadSclStand(target) != r.stand)
-        Fault("Importiertes Verzeichnis ungültig: " + check.reason, read.content);
+    const std::string& content = read->content;
+    const valorix::Outcome<valorix::SclFile> check = valorix::ValidateSclDirectory(target);
+    if (!check || check->banks != r->banks || check->stand != r->stand || valorix::ReadSclStand(target) != r->stand)
+        Fault("Importiertes Verzeichnis ungültig: " + (check ? std::string() : check.Message()), content);
     valorix::RevisitSclDirectory();
     if (valorix::SclDirectoryStateOf(target) != valorix::SclDirectoryState::Valid)
-        Fault("Importiertes Verzeichnis nicht verwendbar", read.content);
-    const std::map<std::string, std::string> entries = Entries(read.content);
-    if (static_cast<long>(entries.size()) != r.banks) Fault("Import zählt falsch", read.content);
+        Fault("Importiertes Verzeichnis nicht verwendbar", content);
+    const std::map<std::string, std::string> entries = Entries(content);
+    if (static_cast<long>(entries.size()) != r->banks) Fault("Import zählt falsch", content);
     int asked = 0;
     for (const auto& [bic, flags] : entries) {
-        if (valorix::SclLookup(target, bic) != flags) Fault("Importierte BIC " + bic + " nicht gefunden", read.content);
+        if (valorix::SclLookup(target, bic) != flags) Fault("Importierte BIC " + bic + " nicht gefunden", content);
         if (++asked == 64) break;
     }
 }
@@ -75,12 +77,12 @@ void Directory(const std::string& bytes, const uint8_t* data, size_t size) {
     const std::string file = g_base + "/directory-" + std::to_string(g_turn) + ".INI";
     valorix::fuzz::WriteBytes(file, data, size);
     valorix::RevisitSclDirectory();
-    const valorix::SclFileCheck check = valorix::ValidateSclDirectory(file);
+    const valorix::Outcome<valorix::SclFile> check = valorix::ValidateSclDirectory(file);
     const std::string stand = valorix::ReadSclStand(file);
     (void)valorix::SclStandIsNewer(stand, "261201");
     const valorix::SclDirectoryState state = valorix::SclDirectoryStateOf(file);
     // What the download accepts, the check uses.
-    if (check.valid && state != valorix::SclDirectoryState::Valid) Fault("Gültiges Verzeichnis nicht verwendbar", bytes);
+    if (check && state != valorix::SclDirectoryState::Valid) Fault("Gültiges Verzeichnis nicht verwendbar", bytes);
     valorix::SclDirectoryState worst = valorix::SclDirectoryState::Valid;
     valorix::NoteSclDirectoryNotUsed(worst, state);
     (void)valorix::SclDirectoryHint(worst);
@@ -92,7 +94,7 @@ void Directory(const std::string& bytes, const uint8_t* data, size_t size) {
         const std::string key = line.substr(0, line.find('='));
         for (size_t length : {size_t{8}, size_t{11}}) {
             const std::string flags = valorix::SclLookup(file, key.substr(0, length));
-            if (!flags.empty() && (state != valorix::SclDirectoryState::Valid || (check.valid && !IsFlags(flags))))
+            if (!flags.empty() && (state != valorix::SclDirectoryState::Valid || (check && !IsFlags(flags))))
                 Fault("Nachschlagen gibt '" + flags + "' für '" + key + "'", bytes);
         }
         if (nl == std::string::npos) break;

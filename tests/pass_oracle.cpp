@@ -15,7 +15,7 @@
 #include "core/checkdocument.h"
 #include "platform/prompt.h"
 #include "rules/summary.h"
-#include "xml/nvexception.h"
+#include "xml/parserfailure.h"
 #include "xml/xercessession.h"
 
 namespace {
@@ -30,7 +30,7 @@ std::string Describe(valorix::AppValues& app, const std::string& bytes, bool gue
     std::ostringstream out;
     try {
         doc.Run({in, "f.xml"}, options);
-    } catch (const valorix::CNvException& e) {
+    } catch (const valorix::ParserFailure& e) {
         out << "exception " << e.Text() << '\n';
     } catch (const std::bad_alloc&) {
         out << "no memory\n";

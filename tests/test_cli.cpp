@@ -580,6 +580,75 @@ TEST_F(Cli, WrongValuesAreNamed) {
     EXPECT_EQ(Call({"-j", "+256", "--history-days", "1", m_example}).status, 0);
 }
 
+// Each mode takes its own options and number of arguments: anything else is
+// the usage alone (no line before it, exit 2) and nothing is done. --help and
+// --version take whatever follows them.
+TEST_F(Cli, ModesTakeTheirOwnOptionsAndArguments) {
+    const std::string csv = FixturesDir() + "/scl/scl-directory.csv";
+    const std::string blz = FixturesDir() + "/blz/blz-file.txt";
+    const std::vector<std::vector<std::string>> refused = {
+        // more than one mode
+        {"--import-scl", "--import-blz", csv},
+        {"--history", "--clear-history"},
+        {"--update-scl", "--history"},
+        {"--publish-scl", "--import-scl", csv, "out"},
+        // options of the check in another mode
+        {"--import-scl", "--recursive", csv},
+        {"--history", "--name", "n"},
+        {"--update-scl", "--html", "r.html"},
+        // --html: one file, not a folder walk, a name
+        {"--html", "r.html"},
+        {"--html", "", m_example},
+        // standard input once; a name only for it
+        {"-", "-"},
+        {"--name", "x", m_example},
+        // arguments a mode does not take, or too few or too many
+        {"--update-scl", "x"},
+        {"--history", "x"},
+        {"--clear-history", "x"},
+        {"--import-scl"},
+        {"--import-blz", blz, "a", "b"},
+        {"--publish-scl", csv},
+        {"--publish-scl", csv, "out", "more"},
+        // the update's markers: both, and only for --publish-scl
+        {"--publish-scl", csv, "out", "--program-version", "1.2"},
+        {"--publish-scl", csv, "out", "--update-url", "https://a/"},
+        {"--program-version", "1.2", "--update-url", "https://a/", m_example},
+        {"--import-scl", csv, "--update-url", "https://a/"},
+        // --valid-from only for --import-blz
+        {"--valid-from", "01.12.2026", m_example},
+        {"--import-scl", csv, "--valid-from", "01.12.2026"},
+    };
+    for (const auto& args : refused) {
+        const CliRun r = Call(args, ReadFile(m_example));
+        EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
+        EXPECT_EQ(r.out, "") << ::testing::PrintToString(args);
+        EXPECT_EQ(r.err.rfind("Aufruf: valorix-check", 0), 0u) << ::testing::PrintToString(args) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(m_home / "data/Norvane/Valorix"));
+    EXPECT_FALSE(fs::exists("out"));
+
+    // What the modes do take, beside their own arguments.
+    const std::string target = m_home / "NVSCL.INI";
+    struct Accepted {
+        std::vector<std::string> args;
+        std::string outStart;
+    } accepted[] = {
+        {{"--help", "--import-scl", "--history", "-", "-"}, "Aufruf: valorix-check"},
+        {{"--version", "--name", "", "--valid-from", "x"}, "valorix-check "},
+        {{"--json", "--sax", "--summary", "-j", "2", "--import-scl", csv, target}, "SCL-Verzeichnis mit 4 Instituten"},
+        {{"--import-blz", blz, m_home / "BLZBIC.TXT", "--valid-from", "01.12.2026"}, "Bankleitzahlendatei mit 4"},
+        {{"--sax", "--json", "--no-history", "--history"}, "Der Prüfverlauf ist leer."},
+        {{"--name", "x", "-", m_example}, "'x' enthält"},
+        {{"--html", m_home / "r.html", "-"}, "'-' enthält"},
+    };
+    for (const auto& c : accepted) {
+        const CliRun r = Call(c.args, ReadFile(m_example));
+        EXPECT_EQ(r.status, 0) << ::testing::PrintToString(c.args) << r.err;
+        EXPECT_EQ(r.out.rfind(c.outStart, 0), 0u) << ::testing::PrintToString(c.args) << r.out;
+    }
+}
+
 // Bytes without end, as many as a file may hold, delivered in pieces.
 class CEndlessBuffer : public std::streambuf {
 public:

@@ -14,7 +14,7 @@
 #include "support.h"
 #include "ui/eventrows.h"
 #include "ui/structureview.h"
-#include "xml/nvexception.h"
+#include "xml/parserfailure.h"
 #include "xml/saxpass.h"
 
 namespace valorix::test {
@@ -86,13 +86,13 @@ TEST(SaxPass, FailuresAndFindings) {
     try {
         RunSaxPass("<D/>", &refusing, "", true);
         FAIL() << "no exception";
-    } catch (const CNvException& e) {
+    } catch (const ParserFailure& e) {
         EXPECT_EQ(e.Text(), "Abbruch");
     }
     try {
         RunSaxPass("<D>\n<M></D>", nullptr, "", true);
         FAIL() << "no exception";
-    } catch (const CNvException& e) {
+    } catch (const ParserFailure& e) {
         EXPECT_EQ(e.Text().rfind("Schwerwiegender Fehler in Zeile 2, Spalte ", 0), 0u) << e.Text();
     }
 }
@@ -745,7 +745,7 @@ TEST_F(EventMode, BicAgainstTheBankCodeOfTheIbanInBothModes) {
             const std::vector<std::string> without = Report(c.xml, sax);
             EXPECT_TRUE(m_doc->Result().verdictPositive) << mode << "\n" << ::testing::PrintToString(without);
             EXPECT_EQ(bankCodeLines(without), std::vector<std::string>{}) << mode;
-            ASSERT_TRUE(ImportBlzFile(FixturesDir() + "/blz/blz-file.txt", lookup, "01.12.2026").ok);
+            ASSERT_TRUE(ImportBlzFile(FixturesDir() + "/blz/blz-file.txt", lookup, "01.12.2026"));
             EXPECT_EQ(bankCodeLines(Report(c.xml, sax)), c.lines) << mode;
             EXPECT_TRUE(m_doc->Result().verdictPositive) << mode;
         }

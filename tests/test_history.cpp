@@ -201,8 +201,9 @@ TEST_F(History, DamagedHistoryIsNeverWritten) {
         CCheckHistory history(HistorySettings{m_home / "d"});
         const std::string hint = Joined(history.Record(Generated("other", "other", 1), "g"));
         EXPECT_NE(hint.find(A("ist nicht verwendbar: beschädigt;")), std::string::npos) << hint;
-        std::vector<std::string> lines;
-        EXPECT_FALSE(CCheckHistory(HistorySettings{m_home / "d"}).List(lines));
+        const auto listed = CCheckHistory(HistorySettings{m_home / "d"}).List();
+        ASSERT_FALSE(listed);
+        EXPECT_EQ(listed.Message(), A("beschädigt"));
         EXPECT_TRUE(ReadFile(file) == c.bytes);
     }
 }
@@ -238,9 +239,9 @@ TEST_F(History, FailedLookupOrEntryIsSaid) {
     EXPECT_EQ(Joined(history.Record(Generated("b", "B", 1), "b.xml")),
               A("Hinweis: Der Prüfverlauf '" + file + "' ist nicht verwendbar: die Suche darin ist fehlgeschlagen; "
                 "ohne Prüfung auf doppelte Einreichung geprüft.\n"));
-    std::vector<std::string> lines;
-    ASSERT_TRUE(history.List(lines));
-    EXPECT_EQ(lines.size(), 1u) << Joined(lines);
+    auto lines = history.List();
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->size(), 1u) << Joined(lines.Value());
 
     // A history of its own folder: the first one is still open (Windows
     // would not let its folder go).
@@ -253,9 +254,9 @@ TEST_F(History, FailedLookupOrEntryIsSaid) {
               A("Warnung: Diese Datei (MsgId 'B') wurde bereits am 01.12.2026 12:00 als 'a.xml' geprüft. Doppelte "
                 "Einreichung?\nHinweis: Diese Datei konnte nicht in den Prüfverlauf '" + other +
                 "' eingetragen werden: nicht schreibbar.\n"));
-    lines.clear();
-    ASSERT_TRUE(refusing.List(lines));
-    EXPECT_EQ(lines.size(), 1u) << Joined(lines);
+    lines = refusing.List();
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->size(), 1u) << Joined(lines.Value());
 }
 
 // A file of thousands of blocks is one lookup through the indexes, and one
@@ -270,9 +271,9 @@ TEST_F(History, OneSharedBlockAmongThousandsIsFound) {
         EXPECT_TRUE(history.Record(Generated("b", "B", blocks, blocks), "b.xml").empty());
         const std::string warning = Joined(history.Record(Generated("c", "C", blocks, 2 * blocks - 1), "c.xml"));
         EXPECT_EQ(Count(warning, A("als 'b.xml' geprüft. Doppelte Einreichung?")), 1) << warning;
-        std::vector<std::string> lines;
-        EXPECT_TRUE(history.List(lines));
-        EXPECT_EQ(lines.size(), 3u);
+        const auto lines = history.List();
+        ASSERT_TRUE(lines);
+        EXPECT_EQ(lines->size(), 3u);
     }
     CCheckHistory history(HistorySettings{m_home / "d"});
     const std::vector<std::string> plan = history.LookupPlan();
@@ -308,10 +309,10 @@ TEST_F(History, ListingShowsControlsAndUnreadableTimesPlainly) {
     ASSERT_TRUE(Sql(file, "UPDATE checked SET checked = -1e15 WHERE sha256 = '2';"
                           "UPDATE checked SET checked = 1e300 WHERE sha256 = '3';"
                           "UPDATE checked SET checked = 'gestern' WHERE sha256 = '4';"));
-    std::vector<std::string> lines;
     CCheckHistory history(HistorySettings{m_home / "d"});
-    ASSERT_TRUE(history.List(lines));
-    const std::string listing = Joined(lines);
+    const auto lines = history.List();
+    ASSERT_TRUE(lines);
+    const std::string listing = Joined(lines.Value());
     EXPECT_EQ(Count(listing, "\x1B"), 0) << listing;
     EXPECT_EQ(Count(listing, "\n"), 5) << listing;
     EXPECT_NE(listing.find("MsgId 'A\\x1B]0;x\\x07'"), std::string::npos) << listing;
@@ -344,15 +345,15 @@ TEST_F(History, HistoryOfTheFirstLayoutKeepsItsEntries) {
     // Listing reads it as it is; the first check takes it over.
     const std::string before = ReadFile(file);
     CCheckHistory history(HistorySettings{m_home / "d"});
-    std::vector<std::string> listed;
-    ASSERT_TRUE(history.List(listed));
-    EXPECT_EQ(listed.size(), 2u) << Joined(listed);
+    const auto listed = history.List();
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->size(), 2u) << Joined(listed.Value());
     EXPECT_TRUE(ReadFile(file) == before);
     EXPECT_EQ(Count(Joined(history.Record(Generated("new", "NEW", 1, 12), "new.xml")), "30.11.2026 08:15 als 'old.xml'"), 1);
     EXPECT_EQ(Count(Joined(history.Record(Generated("new2", "MSG", 1, 99), "new2.xml")), "als 'msg.xml'"), 1);
-    std::vector<std::string> lines;
-    ASSERT_TRUE(history.List(lines));
-    EXPECT_EQ(lines.size(), 4u) << Joined(lines);
+    const auto lines = history.List();
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->size(), 4u) << Joined(lines.Value());
 }
 
 #ifndef _WIN32
@@ -372,9 +373,9 @@ TEST_F(History, ReadOnlyHistoryIsReadWithoutFilesBesideIt) {
     ASSERT_NE(child, -1);
     if (child == 0) {
         if (geteuid() == 0 && setuid(65534) != 0) _exit(10);
-        std::vector<std::string> lines;
         CCheckHistory history(HistorySettings{folder});
-        if (!history.List(lines) || lines.size() != 1) _exit(11);
+        const auto lines = history.List();
+        if (!lines || lines->size() != 1) _exit(11);
         const std::string hint = Joined(history.Record(Generated("a", "A", 1), "b.xml"));
         if (hint.find(A("ist nicht verwendbar: schreibgeschützt;")) == std::string::npos) _exit(12);
         if (Joined(history.Record(Generated("c", "C", 1), "c.xml")) != hint) _exit(13);
@@ -401,10 +402,10 @@ TEST_F(History, ReadOnlyHistoryIsReadWithoutFilesBesideIt) {
     ASSERT_NE(reader, -1);
     if (reader == 0) {
         if (geteuid() == 0 && setuid(65534) != 0) _exit(10);
-        std::vector<std::string> lines;
         CCheckHistory history(HistorySettings{folder});
-        if (!history.List(lines)) _exit(11);
-        _exit(lines.size() == 2 && Joined(lines).find("im-log.xml") != std::string::npos ? 0 : 12);
+        const auto lines = history.List();
+        if (!lines) _exit(11);
+        _exit(lines->size() == 2 && Joined(lines.Value()).find("im-log.xml") != std::string::npos ? 0 : 12);
     }
     ASSERT_EQ(waitpid(reader, &status, 0), reader);
     EXPECT_TRUE(WIFEXITED(status));

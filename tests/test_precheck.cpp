@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "core/precheck.h"
-#include "xml/nvexception.h"
+#include "xml/parserfailure.h"
 #include "support.h"
 
 namespace valorix::test {
@@ -126,7 +126,7 @@ TEST(Precheck, ReadsTheSizeTheFileHadAtTheStart) {
     CGrowingFile file;
     std::istream in(&file);
     bool twoByte = false, nul = true;
-    EXPECT_EQ(ReadDocumentText(in, &twoByte, &nul), std::string(30, 'x'));
+    EXPECT_EQ(ReadDocumentText(in, &twoByte, &nul).Value(), std::string(30, 'x'));
     EXPECT_FALSE(nul);
 }
 
@@ -139,7 +139,7 @@ TEST(Precheck, AtMostTheLargestFile) {
     try {
         RunPrechecks(above, "f", messages, 2 << 20);
         ADD_FAILURE() << "no exception";
-    } catch (const CNvException& e) {
+    } catch (const ParserFailure& e) {
         EXPECT_EQ(Cp1252ToUtf8(e.Text()), "sie ist 3 MB groß, geprüft werden Dateien bis 2 MB (Einstellung OPTION/MAXFILEMB)!");
     }
 }

@@ -15,10 +15,10 @@ namespace valorix::test {
 TEST(SclImport, WritesTheDirectoryFormat) {
     TempDir dir;
     const std::string target = dir / "NVSCL.INI";
-    const SclImportResult r = ImportSclDirectory(FixturesDir() + "/scl/scl-directory.csv", target);
-    ASSERT_TRUE(r.ok) << U8(r.message);
-    EXPECT_EQ(r.banks, 4);
-    EXPECT_EQ(U8(r.message), "SCL-Verzeichnis mit 4 Instituten (Stand 261201) nach '" + NativeSeparators(target) +
+    const Outcome<SclImport> r = ImportSclDirectory(FixturesDir() + "/scl/scl-directory.csv", target);
+    ASSERT_TRUE(r) << U8(r.Message());
+    EXPECT_EQ(r->banks, 4);
+    EXPECT_EQ(U8(r->written), "SCL-Verzeichnis mit 4 Instituten (Stand 261201) nach '" + NativeSeparators(target) +
                                   "' geschrieben.");
     // Flags in the order SCT, CORE, B2B, COR1 (the columns are SCT, COR, COR1, B2B).
     EXPECT_EQ(ReadFile(target), "[BIC]\r\nSTAND=261201\r\nMARKDEF1100=1110\r\nGENODEF1ABC=1101\r\nCOBADEFFXXX=1100\r\n"
@@ -63,9 +63,9 @@ TEST(SclImport, BadInputLeavesTheOldDirectory) {
         const std::string old = "[BIC]\r\nSTAND=250101\r\nMARKDEF1100=1111\r\n";
         WriteFile(dir / "NVSCL.INI", old);
         WriteFile(dir / "in.csv", c.content);
-        const SclImportResult r = ImportSclDirectory(dir / "in.csv", dir / "NVSCL.INI");
-        EXPECT_FALSE(r.ok) << c.name;
-        EXPECT_EQ(U8(r.message), c.message) << c.name;
+        const Outcome<SclImport> r = ImportSclDirectory(dir / "in.csv", dir / "NVSCL.INI");
+        ASSERT_FALSE(r) << c.name;
+        EXPECT_EQ(U8(r.Message()), c.message) << c.name;
         EXPECT_EQ(ReadFile(dir / "NVSCL.INI"), old) << c.name;
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator{}), 2) << c.name;
     }
@@ -205,9 +205,9 @@ TEST(BlzImport, BadFilesAreRefused) {
     };
     for (const auto& c : cases) {
         WriteFile(dir / "blz.txt", c.content);
-        const BlzImportResult r = ImportBlzFile(dir / "blz.txt", dir / "BLZBIC.TXT", c.validFrom);
-        EXPECT_FALSE(r.ok) << c.name;
-        EXPECT_EQ(U8(r.message), c.message) << c.name;
+        const Outcome<BlzImport> r = ImportBlzFile(dir / "blz.txt", dir / "BLZBIC.TXT", c.validFrom);
+        ASSERT_FALSE(r) << c.name;
+        EXPECT_EQ(U8(r.Message()), c.message) << c.name;
         EXPECT_FALSE(std::filesystem::exists(dir / "BLZBIC.TXT")) << c.name;
     }
 }

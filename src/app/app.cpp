@@ -78,18 +78,18 @@ std::string AppValues::SclTargetPath() const {
     return IsFile(inProgram) ? inProgram : m_dataFolder + "/NVSCL.INI";
 }
 
-SclImportResult AppValues::ImportScl(const std::string& source) {
+Outcome<SclImport> AppValues::ImportScl(const std::string& source) {
     const std::string target = SclTargetPath();
-    SclImportResult r = ImportSclDirectory(source, target);
-    if (r.ok) UseSclDirectory(target);
+    Outcome<SclImport> r = ImportSclDirectory(source, target);
+    if (r) UseSclDirectory(target);
     return r;
 }
 
 std::string AppValues::BlzTargetPath() const { return m_dataFolder + "/BLZBIC.TXT"; }
 
-BlzImportResult AppValues::ImportBlz(const std::string& source) {
-    BlzImportResult r = ImportBlzFile(source, BlzTargetPath(), "");
-    if (r.ok) UseBlzDirectory(BlzTargetPath());
+Outcome<BlzImport> AppValues::ImportBlz(const std::string& source) {
+    Outcome<BlzImport> r = ImportBlzFile(source, BlzTargetPath(), "");
+    if (r) UseBlzDirectory(BlzTargetPath());
     return r;
 }
 

@@ -52,14 +52,14 @@ public:
     std::string SclTargetPath() const;
     /// Imports the Bundesbank's SCL file `source` into SclTargetPath (as
     /// `--import-scl` does) and uses it from now on.
-    SclImportResult ImportScl(const std::string& source);
+    Outcome<SclImport> ImportScl(const std::string& source);
     /// The bank codes with their BICs: "BLZBIC.TXT" of the data folder,
     /// written by `--import-blz`; the check uses it when it exists.
     std::string BlzTargetPath() const;
     /// Imports the Bundesbank's bank code file `source` into BlzTargetPath
     /// (as `--import-blz` does, valid from the file's modification date) and
     /// uses it from now on.
-    BlzImportResult ImportBlz(const std::string& source);
+    Outcome<BlzImport> ImportBlz(const std::string& source);
     /// Moves the profile of an earlier name ("Brelot", then "Quendal") to the
     /// current key, unless the current key exists.
     void MigrateLegacyProfile();

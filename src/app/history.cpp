@@ -420,43 +420,53 @@ std::string CCheckHistory::Unrecorded(const std::string& reason) const {
              "' eingetragen werden: " + reason + ".");
 }
 
-bool CCheckHistory::List(std::vector<std::string>& lines) {
-    if (!Open(false)) return false;
-    if (m_empty || m_version == 0) return true;  // no history yet
+Outcome<std::vector<std::string>> CCheckHistory::List() {
+    const auto failed = [this] { return Failure{A(m_error)}; };
+    std::vector<std::string> lines;
+    if (!Open(false)) return failed();
+    if (m_empty || m_version == 0) return {std::move(lines)};  // no history yet
     Statement list(m_db, "SELECT checked, msgid, initiator, sha256, path FROM checked ORDER BY checked DESC, id DESC");
-    if (!list) return Fail("nicht lesbar", list.Code());
+    if (!list) {
+        Fail("nicht lesbar", list.Code());
+        return failed();
+    }
     int rc;
     const auto shown = [](const std::string& text) { return VisibleControls(AsUtf8(text)); };
     while ((rc = list.Step()) == SQLITE_ROW)
         lines.push_back(DateText(list.Real(0), list.Number(0)) + "  MsgId '" + shown(Cp1252ToUtf8(list.Text(1))) +
                         "'  " + shown(Cp1252ToUtf8(list.Text(2))) + "  " + shown(list.Text(3).substr(0, 16)) + "  " +
                         shown(list.Text(4)));
-    return rc == SQLITE_DONE || Fail("nicht lesbar", rc);
+    if (rc != SQLITE_DONE) {
+        Fail("nicht lesbar", rc);
+        return failed();
+    }
+    return {std::move(lines)};
 }
 
-bool CCheckHistory::Clear() {
+Outcome<void> CCheckHistory::Clear() {
+    const auto failed = [this] { return Failure{A(m_error)}; };
     if (!Open(true)) {
         // A damaged history holds nothing that could still be read: clearing
         // it starts a new one in its place (with the files of its log).
-        if (m_error != "beschädigt") return false;
+        if (m_error != "beschädigt") return failed();
         const std::string file = FileName(m_settings.dataFolder);
         for (const char* suffix : {"-wal", "-shm", ""}) {
             std::error_code ec;
             std::filesystem::remove(FsPath(file + suffix), ec);
             if (ec) {
                 m_error = "beschädigt und nicht zu löschen";
-                return false;
+                return failed();
             }
         }
         m_tried = false;
         m_error.clear();
-        return true;
+        return {};
     }
     const int rc = Exec(m_db, "BEGIN IMMEDIATE; DELETE FROM block; DELETE FROM checked; COMMIT");
-    if (rc == SQLITE_OK) return true;
+    if (rc == SQLITE_OK) return {};
     Exec(m_db, "ROLLBACK");
     m_error = Reason(rc, "nicht schreibbar");
-    return false;
+    return failed();
 }
 
 std::vector<std::string> CCheckHistory::LookupPlan() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/outcome.h"
 #include "rules/summary.h"
 
 struct sqlite3;
@@ -45,16 +46,15 @@ public:
     /// not be used for this file, or that the file could not be entered.
     std::vector<std::string> Record(const FileSummary& summary, const std::string& path);
     /// The entries, newest first, one line each (UTF-8, control characters
-    /// written visibly); false when unreadable. Listing writes nothing.
-    bool List(std::vector<std::string>& lines);
-    /// Forgets every entry.
-    bool Clear();
+    /// written visibly); a failure says why the history cannot be read.
+    /// Listing writes nothing.
+    Outcome<std::vector<std::string>> List();
+    /// Forgets every entry; a failure says why the history cannot be cleared.
+    Outcome<void> Clear();
     /// How SQLite runs the lookup of earlier entries (EXPLAIN QUERY PLAN, a
     /// line per step), to see that it goes by the indexes; empty when the
     /// history cannot be opened.
     std::vector<std::string> LookupPlan();
-    /// Why the history cannot be used (UTF-8); empty when it can.
-    const std::string& Error() const { return m_error; }
 
     static std::string FileName(const std::string& dataFolder);
 
@@ -78,7 +78,7 @@ private:
     bool m_writable = false;  ///< in WAL mode and of the current version
     bool m_forgotten = false;
     int m_version = 0;
-    std::string m_error;
+    std::string m_error;  ///< why the history cannot be used (UTF-8); empty when it can
 };
 
 }  // namespace valorix

@@ -22,7 +22,7 @@
 #include "rules/treerules.h"
 #include "xml/textcolumns.h"
 #include "xml/textpage.h"
-#include "xml/nvexception.h"
+#include "xml/parserfailure.h"
 #include "xml/saxpass.h"
 
 namespace valorix {
@@ -447,7 +447,7 @@ std::optional<std::string> CheckDocument::CheckInOneEventPass(std::string text, 
                 m_elementCount = read.elementCount;
             }
         }
-    } catch (const CNvException&) {
+    } catch (const ParserFailure&) {
         held = false;  // the usual passes say what failed
     }
     if (held) {

@@ -102,7 +102,7 @@ public:
     CheckDocument& operator=(const CheckDocument&) = delete;
 
     /// Checks the file from its bytes to the verdict and the closing hints:
-    /// everything a front end shows is in the result. Throws CNvException
+    /// everything a front end shows is in the result. Throws ParserFailure
     /// when the parser library fails.
     const CheckResult& Run(CheckSource input, const CheckOptions& options = {});
     const CheckResult& Result() const { return m_result; }
@@ -149,7 +149,7 @@ private:
     FileSummary Summary(std::istream& file);
     /// Event mode: validates the loaded text and applies every rule in one
     /// event pass, drawing through `sink` (may be null). False when the user
-    /// cancelled; throws CNvException when the pass failed.
+    /// cancelled; throws ParserFailure when the pass failed.
     bool RunSaxCheck(IEventSink* sink);
     /// The closing messages of a well-formed file's check: the hint about
     /// BICs that could not be asked for want of a valid SCL directory (once),

@@ -6,7 +6,7 @@
 #include "core/messages.h"
 #include "platform/strutil.h"
 #include "xml/elementscan.h"
-#include "xml/nvexception.h"
+#include "xml/parserfailure.h"
 
 namespace valorix {
 namespace {
@@ -57,7 +57,7 @@ void EndPosition(const std::string& text, bool utf8, int& line, int& column) {
 
 }  // namespace
 
-std::string ReadDocumentText(std::istream& in, bool* twoByte, bool* nul, unsigned long long maxBytes) {
+Outcome<std::string> ReadDocumentText(std::istream& in, bool* twoByte, bool* nul, unsigned long long maxBytes) {
     std::string text;
     *twoByte = false;
     bool sawNul = false;
@@ -70,7 +70,7 @@ std::string ReadDocumentText(std::istream& in, bool* twoByte, bool* nul, unsigne
         if (end != std::streampos(-1) && end >= start) {
             left = static_cast<unsigned long long>(end - start);
             if (left > maxBytes)
-                throw CNvException(Format(msg::kFileTooLarge.c_str(), (left + (1ULL << 20) - 1) >> 20, maxBytes >> 20));
+                return Failure{Format(msg::kFileTooLarge.c_str(), (left + (1ULL << 20) - 1) >> 20, maxBytes >> 20)};
             text.reserve(static_cast<size_t>(left));
         }
         in.seekg(start);
@@ -95,7 +95,7 @@ std::string ReadDocumentText(std::istream& in, bool* twoByte, bool* nul, unsigne
             sawNul = *twoByte ? AppendUtf16(text, chunk.data(), n) : AppendBytes(text, chunk.data(), n);
     }
     if (nul) *nul = sawNul;
-    return text;
+    return {std::move(text)};
 }
 
 std::string DeclaredEncoding(const std::string& text, int declPosition) {
@@ -160,7 +160,10 @@ std::string EncodingMessage(const std::string& encoding) {
 PrecheckResult RunPrechecks(std::istream& in, const std::string& path, std::vector<std::string>& messages,
                             unsigned long long maxBytes) {
     PrecheckResult r;
-    r.text = ReadDocumentText(in, &r.twoByte, &r.nul, maxBytes);
+    Outcome<std::string> text = ReadDocumentText(in, &r.twoByte, &r.nul, maxBytes);
+    // A file too large to read cannot be checked, as one the parser cannot take.
+    if (!text) throw ParserFailure(text.Message());
+    r.text = std::move(text.Value());
     if (r.twoByte) messages.push_back(Format(msg::kTwoByte.c_str(), path.c_str()));
     const size_t decl = r.text.find("<?xml ");
     if (decl == std::string::npos) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/outcome.h"
+
 namespace valorix {
 
 struct PrecheckResult {
@@ -33,13 +35,14 @@ constexpr unsigned long long MaxFileBytes(int optionMb) {
 /// Reads the stream as the check run does: 50 bytes first, then chunks of
 /// 10000, up to the size the stream had when the read began (a file that
 /// grows meanwhile is read no further). The first NUL ends the text and sets
-/// `*nul`. Throws CNvException (the end of "... kann nicht geprüft werden: ")
-/// when the stream holds more than `maxBytes`.
-std::string ReadDocumentText(std::istream& in, bool* twoByte, bool* nul = nullptr,
-                             unsigned long long maxBytes = kDefaultMaxFileMb << 20);
+/// `*nul`. Fails (with the end of "... kann nicht geprüft werden: ") when the
+/// stream holds more than `maxBytes`.
+Outcome<std::string> ReadDocumentText(std::istream& in, bool* twoByte, bool* nul = nullptr,
+                                      unsigned long long maxBytes = kDefaultMaxFileMb << 20);
 
 /// Runs the pre-checks over the stream; messages (CP1252) are appended to
-/// `messages`, "%s" being `path`.
+/// `messages`, "%s" being `path`. Throws ParserFailure with ReadDocumentText's
+/// message for a stream that is too large.
 PrecheckResult RunPrechecks(std::istream& in, const std::string& path, std::vector<std::string>& messages,
                             unsigned long long maxBytes = kDefaultMaxFileMb << 20);
 

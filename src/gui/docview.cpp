@@ -11,7 +11,7 @@
 #include "gui/wxstr.h"
 #include "platform/inputfile.h"
 #include "platform/strutil.h"
-#include "xml/nvexception.h"
+#include "xml/parserfailure.h"
 
 namespace valorix::gui {
 
@@ -71,7 +71,7 @@ bool CValorixDocument::OnOpenDocument(const wxString& path) {
     }
     try {
         m_doc->Run({in.Stream(), shown}, options);
-    } catch (const CNvException& e) {
+    } catch (const ParserFailure& e) {
         DeleteContents();
         prompt.Message(A("Die Datei '") + shown + A("' kann nicht geprüft werden: ") + e.Text());
         return false;

@@ -706,21 +706,24 @@ bool CMainFrame::SaveReport(const std::string& target) {
 }
 
 void CMainFrame::ImportScl(const std::string& source) {
-    const SclImportResult r = m_values.ImportScl(source);
-    std::string text = r.ok ? Format(A("Das SCL Verzeichnis der Bundesbank (Stand %s) mit %d Instituten wurde "
-                                       "übernommen.").c_str(),
-                                     SclDateText(r.stand).c_str(), r.banks)
-                            : A("Das SCL Verzeichnis konnte nicht importiert werden!\n") + r.message;
-    for (const std::string& warning : r.warnings) text += "\n" + warning;
+    const Outcome<SclImport> r = m_values.ImportScl(source);
+    if (!r) {
+        m_prompt.Message(A("Das SCL Verzeichnis konnte nicht importiert werden!\n") + r.Message());
+        return;
+    }
+    std::string text = Format(A("Das SCL Verzeichnis der Bundesbank (Stand %s) mit %d Instituten wurde "
+                                "übernommen.").c_str(),
+                              SclDateText(r->stand).c_str(), r->banks);
+    for (const std::string& warning : r->warnings) text += "\n" + warning;
     m_prompt.Message(text);
 }
 
 void CMainFrame::ImportBlz(const std::string& source) {
-    const BlzImportResult r = m_values.ImportBlz(source);
-    m_prompt.Message(r.ok ? Format(A("Die Bankleitzahlendatei der Bundesbank (gültig ab %s) mit %ld Bankleitzahlen "
-                                     "wurde übernommen.").c_str(),
-                                   BlzDateText(r.stand).c_str(), r.banks)
-                          : A("Die Bankleitzahlendatei konnte nicht importiert werden!\n") + r.message);
+    const Outcome<BlzImport> r = m_values.ImportBlz(source);
+    m_prompt.Message(r ? Format(A("Die Bankleitzahlendatei der Bundesbank (gültig ab %s) mit %ld Bankleitzahlen "
+                                  "wurde übernommen.").c_str(),
+                                BlzDateText(r->stand).c_str(), r->banks)
+                       : A("Die Bankleitzahlendatei konnte nicht importiert werden!\n") + r.Message());
 }
 
 bool CMainFrame::OpenFile(std::string path) {

@@ -204,15 +204,15 @@ SclDownload DownloadSclDirectory(AppValues& app, IPrompt& prompt, const OnlineSe
                        A(kIncomplete) + "\r\n" + (got.cause.empty() ? A("Der Server lieferte keine Daten.") : got.cause));
     if (!synced)
         return discard(SclDownload::Failed, A(kIncomplete) + "\r\n" + A("Die Daten können nicht gespeichert werden."));
-    const SclFileCheck check = ValidateSclDirectory(temporary);
-    if (!check.valid)
+    const Outcome<SclFile> check = ValidateSclDirectory(temporary);
+    if (!check)
         return discard(SclDownload::Failed,
                        A("Das heruntergeladene SCL Verzeichnis ist fehlerhaft und wurde nicht übernommen!\r\n") +
-                           check.reason);
-    if (!SclStandIsNewer(check.stand, app.SclStand()))
+                           check.Message());
+    if (!SclStandIsNewer(check->stand, app.SclStand()))
         return discard(SclDownload::NotNewer, A("Es liegen keinen neuen Daten vor!"));
 
-    const std::string& stand = check.stand;
+    const std::string& stand = check->stand;
     std::string message = Format("Die aktuellen Daten (Stand %s.%s.20%s) wurden korrekt heruntergeladen!",
                                  stand.substr(4, 2).c_str(), stand.substr(2, 2).c_str(), stand.substr(0, 2).c_str());
     // The complete file takes the target's place in one step, or not at all.

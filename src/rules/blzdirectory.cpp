@@ -64,11 +64,7 @@ std::string StandOf(const std::string& date) {
     return Format("%04d%02d%02d", year, month, day);
 }
 
-BlzImportResult Fail(const std::string& utf8) {
-    BlzImportResult r;
-    r.message = A(utf8);
-    return r;
-}
+Failure Fail(const std::string& utf8) { return Failure{A(utf8)}; }
 
 std::string Excerpt(std::string_view line) {
     const std::string utf8 = VisibleControls(AsUtf8(line.substr(0, 60)));
@@ -81,7 +77,7 @@ std::string BlzDateText(const std::string& stand) {
     return stand.size() == 8 ? stand.substr(6, 2) + "." + stand.substr(4, 2) + "." + stand.substr(0, 4) : stand;
 }
 
-BlzImportResult ImportBlzFile(const std::string& source, const std::string& target, const std::string& validFrom) {
+Outcome<BlzImport> ImportBlzFile(const std::string& source, const std::string& target, const std::string& validFrom) {
     if (SameFile(source, target))
         return Fail("Die Zieldatei '" + VisibleControls(NativeSeparators(target)) + "' ist die Eingabedatei '" +
                     VisibleControls(NativeSeparators(source)) + "' selbst und wird nicht überschrieben.");
@@ -131,13 +127,12 @@ BlzImportResult ImportBlzFile(const std::string& source, const std::string& targ
     for (const auto& [code, bic] : banks) out += code + "=" + bic.first + "\r\n";
     if (!WriteFileAtomically(target, out))
         return Fail("Die Datei '" + VisibleControls(NativeSeparators(target)) + "' kann nicht geschrieben werden.");
-    BlzImportResult r;
-    r.ok = true;
+    BlzImport r;
     r.banks = static_cast<long>(banks.size());
     r.stand = stand;
-    r.message = Format(A("Bankleitzahlendatei mit %ld Bankleitzahlen (gültig ab %s) nach '%s' geschrieben.").c_str(),
+    r.written = Format(A("Bankleitzahlendatei mit %ld Bankleitzahlen (gültig ab %s) nach '%s' geschrieben.").c_str(),
                        r.banks, BlzDateText(stand).c_str(), ShownPath(target).c_str());
-    return r;
+    return {std::move(r)};
 }
 
 namespace {

@@ -9,13 +9,15 @@
 #pragma once
 #include <string>
 
+#include "platform/outcome.h"
+
 namespace valorix {
 
-struct BlzImportResult {
-    bool ok = false;
-    std::string message;  ///< CP1252: what was written, or why nothing was
+/// A bank code file written; a failure says why nothing was.
+struct BlzImport {
     long banks = 0;       ///< bank codes with a BIC
     std::string stand;    ///< the validity date as YYYYMMDD
+    std::string written;  ///< CP1252: what was written where
 };
 
 /// A validity date YYYYMMDD as DD.MM.YYYY; any other text as it is.
@@ -24,7 +26,7 @@ std::string BlzDateText(const std::string& stand);
 /// Reads the bank code file `source` (fixed-width records, ISO-8859-1) and
 /// writes the bank codes with their BICs to `target`, atomically. `validFrom`
 /// ("DD.MM.YYYY") is the validity date; empty: the source's modification date.
-BlzImportResult ImportBlzFile(const std::string& source, const std::string& target, const std::string& validFrom);
+Outcome<BlzImport> ImportBlzFile(const std::string& source, const std::string& target, const std::string& validFrom);
 
 /// The lookup file the check uses; "" (the default) switches the check off.
 void UseBlzDirectory(const std::string& path);

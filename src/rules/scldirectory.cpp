@@ -144,12 +144,13 @@ std::string ReadSclStand(const std::string& path) {
     return stand;
 }
 
-SclFileCheck ValidateSclDirectory(const std::string& path) {
-    SclFileCheck r;
+Outcome<SclFile> ValidateSclDirectory(const std::string& path) {
+    SclFile r;
+    std::string reason;
     bool inBic = false, sawStand = false;
     // The first failure is the reason, written here in UTF-8.
-    auto fail = [&r](const std::string& utf8) {
-        if (r.reason.empty()) r.reason = A(utf8);
+    auto fail = [&reason](const std::string& utf8) {
+        if (reason.empty()) reason = A(utf8);
         return false;
     };
     const bool read = ForEachLine(path, [&](std::string_view text, long number, bool tooLong) {
@@ -176,11 +177,11 @@ SclFileCheck ValidateSclDirectory(const std::string& path) {
         ++r.banks;
         return true;
     });
-    if (!read) r.reason = A("Die Datei kann nicht gelesen werden.");
-    else if (r.reason.empty() && !sawStand) r.reason = A("Der STAND fehlt.");
-    else if (r.reason.empty() && r.banks == 0) r.reason = A("Es ist kein Institut enthalten.");
-    r.valid = r.reason.empty();
-    return r;
+    if (!read) reason = A("Die Datei kann nicht gelesen werden.");
+    else if (reason.empty() && !sawStand) reason = A("Der STAND fehlt.");
+    else if (reason.empty() && r.banks == 0) reason = A("Es ist kein Institut enthalten.");
+    if (!reason.empty()) return Failure{reason};
+    return {std::move(r)};
 }
 
 namespace {

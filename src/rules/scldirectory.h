@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/outcome.h"
+
 namespace valorix {
 
 /// Calls `line(text, number, tooLong)` for each line of the file, without
@@ -33,18 +35,17 @@ bool SclStandIsNewer(const std::string& candidate, const std::string& local);
 /// (never the whole file); "" when the file or the key is missing.
 std::string ReadSclStand(const std::string& path);
 
-/// What a directory file holds, read as a stream.
-struct SclFileCheck {
-    bool valid = false;     ///< a plausible STAND, only well-formed entries, at least one bank
+/// What a valid directory file holds, read as a stream.
+struct SclFile {
     std::string stand;      ///< the STAND value as written
     long banks = 0;         ///< entries with a BIC key
-    std::string reason;     ///< CP1252: why the file is not a valid directory
 };
 
 /// Validates a directory as `--import-scl` writes it: a "[BIC]" section, a
 /// plausible six-digit STAND, only "BIC=flags" lines (BIC of 8 or 11
-/// letters and digits, 1 to 9 flags of 0 and 1), at least one bank.
-SclFileCheck ValidateSclDirectory(const std::string& path);
+/// letters and digits, 1 to 9 flags of 0 and 1), at least one bank. A
+/// failure says why the file is not a valid directory.
+Outcome<SclFile> ValidateSclDirectory(const std::string& path);
 
 /// The state of the directory file a check reads.
 enum class SclDirectoryState {

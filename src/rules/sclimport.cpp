@@ -28,11 +28,7 @@ std::vector<std::string> SplitFields(const std::string& line) {
     return fields;
 }
 
-SclImportResult Fail(const std::string& utf8) {
-    SclImportResult r;
-    r.message = A(utf8);
-    return r;
-}
+Failure Fail(const std::string& utf8) { return Failure{A(utf8)}; }
 
 // A line of the source as a message may quote it: UTF-8, at most 80
 // characters, control characters visible.
@@ -58,7 +54,7 @@ bool ValidBic(const std::string& bic) {
 
 }  // namespace
 
-SclImportResult ReadSclDirectoryCsv(const std::string& source) {
+Outcome<SclImport> ReadSclDirectoryCsv(const std::string& source) {
     CInputFile file;
     switch (file.Open(source)) {
         case CInputFile::Status::Open: break;
@@ -101,7 +97,7 @@ SclImportResult ReadSclDirectoryCsv(const std::string& source) {
     }
 
     std::ostringstream out;
-    SclImportResult r;
+    SclImport r;
     r.stand = Format("%02d%02d%02d", year % 100, month, day);
     out << "[BIC]\r\nSTAND=" << r.stand << "\r\n";
     std::map<std::string, std::pair<std::string, size_t>> seen;  // BIC -> flags and line of its first entry
@@ -133,22 +129,22 @@ SclImportResult ReadSclDirectoryCsv(const std::string& source) {
     if (r.banks == 0) return Fail("Das SCL-Verzeichnis enthält keine Institute.");
 
     r.content = out.str();
-    r.ok = true;
-    return r;
+    return {std::move(r)};
 }
 
-SclImportResult ImportSclDirectory(const std::string& source, const std::string& target) {
+Outcome<SclImport> ImportSclDirectory(const std::string& source, const std::string& target) {
     if (SameFile(source, target))
         return Fail("Die Zieldatei '" + VisibleControls(NativeSeparators(target)) + "' ist die Eingabedatei '" +
                     VisibleControls(NativeSeparators(source)) + "' selbst und wird nicht überschrieben.");
-    SclImportResult r = ReadSclDirectoryCsv(source);
-    if (!r.ok) return r;
+    Outcome<SclImport> read = ReadSclDirectoryCsv(source);
+    if (!read) return read;
+    SclImport& r = read.Value();
     if (!WriteFileAtomically(target, r.content))
         return Fail("Die Datei '" + VisibleControls(NativeSeparators(target)) + "' kann nicht geschrieben werden.");
     r.content.clear();
-    r.message = Format(A("SCL-Verzeichnis mit %d Instituten (Stand %s) nach '%s' geschrieben.").c_str(), r.banks,
+    r.written = Format(A("SCL-Verzeichnis mit %d Instituten (Stand %s) nach '%s' geschrieben.").c_str(), r.banks,
                        r.stand.c_str(), ShownPath(target).c_str());
-    return r;
+    return read;
 }
 
 }  // namespace valorix

@@ -26,7 +26,7 @@
 #include "xml/entityresolver.h"
 #include "xml/grammarload.h"
 #include "xml/parserfindings.h"
-#include "xml/nvexception.h"
+#include "xml/parserfailure.h"
 #include "xml/xmlstr.h"
 
 using namespace xercesc;

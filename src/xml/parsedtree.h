@@ -47,7 +47,7 @@ struct DomNode {
 
 class ParsedTree {
 public:
-    /// `schema` empty: a parse without schema. Throws CNvException when the
+    /// `schema` empty: a parse without schema. Throws ParserFailure when the
     /// parser library cannot be initialised.
     ParsedTree(std::string text, std::string schema);
     ~ParsedTree();

@@ -26,7 +26,7 @@
 #include "xml/entityresolver.h"
 #include "xml/parserfindings.h"
 #include "xml/grammarload.h"
-#include "xml/nvexception.h"
+#include "xml/parserfailure.h"
 #include "xml/parsedtree.h"
 #include "xml/xercessession.h"
 #include "xml/xmlstr.h"
@@ -110,7 +110,7 @@ void CNVContenhandler::startElement(const XMLCh* const uri, const XMLCh* const l
     // Without a prefix the reader hands out one string as both names.
     OpenNames open{X2A(localname), std::string()};
     open.qualified = qname == localname ? open.local : X2A(qname);
-    if (!m_processor->StartElement(open.local, open.qualified, Uri(uri), names, values)) throw CNvException("Abbruch");
+    if (!m_processor->StartElement(open.local, open.qualified, Uri(uri), names, values)) throw ParserFailure("Abbruch");
     m_openNames.push_back(std::move(open));
 }
 
@@ -131,7 +131,7 @@ void CNVContenhandler::endElement(const XMLCh* const uri, const XMLCh* const loc
 void CNVContenhandler::characters(const XMLCh* const chars, const XMLSize_t length) {
     if (m_processor && m_processor->WantsCharacters()) {
         const std::string text = Utf16ToCp1252(reinterpret_cast<const char16_t*>(chars), length);
-        if (!m_processor->Characters(text, m_continued)) throw CNvException("Abbruch");
+        if (!m_processor->Characters(text, m_continued)) throw ParserFailure("Abbruch");
     }
     m_continued = true;
 }
@@ -166,7 +166,7 @@ int RunSaxPass(const std::string& source, CProcessXmlDoc* processor, const std::
     SecurityManager security;
     security.setEntityExpansionLimit(kEntityExpansionLimit);
     if (auto* impl = dynamic_cast<SAX2XMLReaderImpl*>(reader.get())) impl->setXMLEntityResolver(&resolver);
-    else throw CNvException("Error during Xerces-c Initialization.\r\n  Exception message: no entity resolver");
+    else throw ParserFailure("Error during Xerces-c Initialization.\r\n  Exception message: no entity resolver");
     reader->setProperty(XMLUni::fgXercesSecurityManager, &security);
     reader->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
     reader->setFeature(XMLUni::fgXercesLoadExternalDTD, false);
@@ -214,7 +214,7 @@ int RunSaxPass(const std::string& source, CProcessXmlDoc* processor, const std::
         errorText = "\nError during parsing: '" + source + "=\r\nSAXException is:  " + X2A(e.getMessage());
     } catch (const LimitExcess& e) {
         excess = e;
-    } catch (const CNvException& e) {
+    } catch (const ParserFailure& e) {
         errorText = e.Text().substr(0, 99);
     } catch (const PassCancelled&) {
         result = -1;
@@ -246,14 +246,14 @@ int RunSaxPass(const std::string& source, CProcessXmlDoc* processor, const std::
     // The handler and the reader go.
     if (processor) processor->m_handler = nullptr;
     reader.reset();
-    if (!errorText.empty()) throw CNvException(errorText);
+    if (!errorText.empty()) throw ParserFailure(errorText);
     return result;
 }
 
 bool IsValidAgainst(const std::string& text, const std::string& schemaPath) {
     try {
         return RunSaxPass(text, nullptr, schemaPath, false) == 0;
-    } catch (const CNvException&) {
+    } catch (const ParserFailure&) {
         return false;
     }
 }

@@ -94,7 +94,7 @@ private:
 };
 
 /// Runs one event pass over `source` (the document text). Returns 0 after a
-/// completed pass and -1 when the processor cancelled; throws CNvException
+/// completed pass and -1 when the processor cancelled; throws ParserFailure
 /// for any other failure. Findings of the parser go to the processor's records
 /// (full records: raw text, line, column, kind).
 int RunSaxPass(const std::string& source, CProcessXmlDoc* processor, const std::string& schemaPath, bool fullRecords);

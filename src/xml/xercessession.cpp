@@ -6,7 +6,7 @@
 #include <xercesc/util/XMLException.hpp>
 
 #include "xml/encodings.h"
-#include "xml/nvexception.h"
+#include "xml/parserfailure.h"
 #include "xml/xmlstr.h"
 
 using namespace xercesc;
@@ -27,7 +27,7 @@ XercesSession::XercesSession() {
     try {
         XMLPlatformUtils::Initialize();
     } catch (const XMLException& e) {
-        throw CNvException("Error during Xerces-c Initialization.\r\n  Exception message: " + X2A(e.getMessage()));
+        throw ParserFailure("Error during Xerces-c Initialization.\r\n  Exception message: " + X2A(e.getMessage()));
     }
     // Only names a document declares are looked up, so the extra names are
     // there for every parse; a document in another encoding never meets them.

@@ -10,7 +10,7 @@ namespace valorix {
 
 class XercesSession {
 public:
-    /// Throws CNvException when the library cannot be initialised.
+    /// Throws ParserFailure when the library cannot be initialised.
     XercesSession();
     ~XercesSession();
     XercesSession(const XercesSession&) = delete;

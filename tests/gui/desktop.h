@@ -82,7 +82,7 @@ protected:
         setenv("XDG_CONFIG_HOME", (m_dir / "config").c_str(), 1);
         const std::string data = m_dir / "data/Norvane/Valorix";
         std::filesystem::create_directories(FsPath(data));
-        ImportSclDirectory(FixturesDir() + "/scl/scl-directory.csv", data + "/NVSCL.INI");
+        EXPECT_TRUE(ImportSclDirectory(FixturesDir() + "/scl/scl-directory.csv", data + "/NVSCL.INI"));
         // The start-up's online check reads its answer from the data folder:
         // the directory there is current, so it says nothing and asks nobody.
         m_stand = ReadIniString(data + "/NVSCL.INI", "BIC", "STAND", "", 10);

@@ -172,10 +172,10 @@ TEST(WindowsFileNames, OutsideTheAnsiCodePage) {
 TEST(WindowsFileNames, MessagesShowBackslashes) {
     TempDir home;
     const std::string csv = FixturesDir() + "/scl/scl-directory.csv";
-    const SclImportResult imported = ImportSclDirectory(csv, home / "Daten");
-    ASSERT_TRUE(imported.ok) << imported.message;
-    EXPECT_NE(imported.message.find("\\Daten'"), std::string::npos) << imported.message;
-    EXPECT_EQ(imported.message.find('/'), std::string::npos) << imported.message;
+    const Outcome<SclImport> imported = ImportSclDirectory(csv, home / "Daten");
+    ASSERT_TRUE(imported) << imported.Message();
+    EXPECT_NE(imported->written.find("\\Daten'"), std::string::npos) << imported->written;
+    EXPECT_EQ(imported->written.find('/'), std::string::npos) << imported->written;
 
     WithoutVariable data("XDG_DATA_HOME");  // restored afterwards
     _putenv_s("XDG_DATA_HOME", (home / "data").c_str());
