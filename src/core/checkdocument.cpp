@@ -15,7 +15,6 @@
 #include "platform/sha256.h"
 #include "platform/strutil.h"
 #include "rules/checkdigits.h"
-#include "rules/findings.h"
 #include "rules/blzdirectory.h"
 #include "rules/scldirectory.h"
 #include "rules/eventrules.h"
@@ -71,7 +70,16 @@ void CheckDocument::Serialize(CArchive& ar) {
     if (!ar.loading) return;
     m_strPathName = ar.path;
     Load(ar);
-    if (!m_app.SaxMode() && m_result.state > 0 && m_parser && m_parser->GetDocument()) RunTreeRules();
+    if (!m_app.SaxMode() && m_result.state > 0 && m_parser && m_parser->GetDocument()) {
+        RunTreeRules();
+        // The rules run after the verdict: an error of theirs makes a positive
+        // verdict the negative one, which event mode composes at once.
+        if (m_result.verdictPositive && JudgeFindings(m_result.findings) == FindingsVerdict::Invalid) {
+            m_result.messages.erase(m_result.messages.begin());
+            --m_result.state;
+            BuildVerdict(false, false, 0, m_classification.isEmw != 0, ar.path, m_classification.edition);
+        }
+    }
 }
 
 FileSummary CheckDocument::Summary(std::istream& file) {
@@ -134,13 +142,9 @@ void CheckDocument::RunSaxCheck(IEventSink* sink) {
         m_olderSchemaChecked = olderSchema;
     }
     if (passed == -1) throw 1;
-    // Hints, and the warnings beyond what a bank accepts, do not make the file fail.
-    auto onlyHints = [this] {
-        for (const Finding& f : m_processor->m_findings)
-            if (!StartsWith(f.text, "Hinweis:") && !finding::IsAdvisory(f.text)) return false;
-        return true;
-    };
-    bool valid = onlyHints();
+    // Errors make the file fail; warnings and hints do not.
+    auto judged = [this] { return JudgeFindings(m_processor->m_findings); };
+    FindingsVerdict verdict = judged();
     const bool schemaFindings = m_processor->m_schemaRecordsEnd > m_processor->m_schemaRecordsBegin;
     m_processor->m_alsoTo = nullptr;
     const bool parserSilent = ParserSilent(*m_processor);
@@ -151,7 +155,7 @@ void CheckDocument::RunSaxCheck(IEventSink* sink) {
         const size_t begin = std::min(p.m_schemaRecordsBegin, end);
         p.m_findings.erase(p.m_findings.begin() + static_cast<std::ptrdiff_t>(begin),
                            p.m_findings.begin() + static_cast<std::ptrdiff_t>(end));
-        valid = onlyHints();
+        verdict = judged();
     }
     if (slipReader && (parserSilent || m_switchedToOlder)) m_passSlip = std::move(slip);
     CopyProcessorRecords();
@@ -162,7 +166,8 @@ void CheckDocument::RunSaxCheck(IEventSink* sink) {
         sink->ExpandTree(limit);
     }
     // The verdict.
-    BuildVerdict(valid, false, m_processor->m_creditorIdPlacement, m_classification.isEmw != 0, m_filePath, m_classification.edition);
+    BuildVerdict(verdict == FindingsVerdict::Valid, verdict == FindingsVerdict::OnlyCharset,
+                 m_processor->m_creditorIdPlacement, m_classification.isEmw != 0, m_filePath, m_classification.edition);
 }
 
 std::string CheckDocument::OlderSubsetSchema() const {
@@ -466,7 +471,7 @@ bool CheckDocument::CheckText(PrecheckResult& pre, const std::string& path, Gues
     }
     // A NUL is no XML character; the text before it has been checked.
     if (pre.nul) {
-        m_result.findings.push_back(Finding{msg::kNulByte, pre.nulLine, pre.nulColumn, FindingKind::Fatal});
+        m_result.findings.push_back(Finding{msg::kNulByte, pre.nulLine, pre.nulColumn, FindingKind::Fatal, Severity::Error});
         wellFormed = false;
     }
     if (!wellFormed) {

@@ -474,7 +474,6 @@ void CMainFrame::Fill(CheckDocument& doc) {
                          : std::string());
     ViewTargets targets;
     targets.filePath = m_screen.Path();
-    targets.marks = [this] { return &m_text->Model().Marks(); };
     targets.lineText = [this](std::string_view line) { return m_screen.Convert(line); };
     targets.structure = &m_rows;
     targets.text = m_text;
@@ -680,7 +679,6 @@ bool CMainFrame::SaveReport(const std::string& target) {
     input.utf8 = doc.m_textIsUtf8;
     input.title = file;
     input.report = &m_output;
-    input.marks = &m_text->Model().Marks();
     input.lineText = [this](std::string_view line) { return m_screen.Convert(line); };
     input.facts = &facts;
     input.summary = m_structureView ? m_structureView->PaymentSummary() : nullptr;

@@ -51,20 +51,6 @@ std::vector<long> StrayCharacters(const ITextPage& page) {
 
 }  // namespace
 
-std::string ReportVerdictLine(const std::string& verdict, const Findings& findings) {
-    const size_t at = verdict.find("korrektes SEPA XML");
-    if (at == std::string::npos || at == 0) return verdict;
-    const bool error = std::any_of(findings.begin(), findings.end(),
-                                   [](const Finding& f) { return StartsWith(f.text, "Fehler:"); });
-    if (!error) return verdict;
-    std::string line = verdict;
-    const std::string from = "korrektes SEPA XML Dokument ";
-    const size_t pos = line.find(from);
-    if (pos != std::string::npos) line.replace(pos, from.size(), "XML Dokument, das nicht der Schemadefinition ");
-    if (!line.empty()) line.pop_back();
-    return line + " entspricht!";
-}
-
 long MarkFinding(ITextPage& page, int L, int C, const std::string& M, int kind) {
     return MarkFinding(page, CTextColumns(page.GetText(), true), L, C, M, kind);
 }
@@ -186,8 +172,7 @@ void BuildReport(ITextPage& page, COutputList& output, const CheckDocument& doc)
 }
 
 void BuildReport(ITextPage& page, const CTextColumns& columns, COutputList& output, const CheckDocument& doc) {
-    if (!doc.Result().messages.empty()) output.AddLine(ReportVerdictLine(doc.Result().messages[0], doc.Result().findings), 0);
-    for (size_t i = 1; i < doc.Result().messages.size(); ++i) output.AddLine(doc.Result().messages[i], 0);
+    for (const std::string& message : doc.Result().messages) output.AddLine(message, 0);
     if (doc.m_classification.subtype == 0 && doc.m_classification.isEmw == 0 && doc.m_tally.xmlnsRepeated != 0)
         output.AddLine(A("Eine Wiederholung des Namensraum Attributs (xmlns) ist in Sub Feldern (Tags) nicht nötig und "
                          "kann in den Verarbeitungssystemen zur Abweisung der gesamten Datei führen."),
@@ -202,12 +187,12 @@ void BuildReport(ITextPage& page, const CTextColumns& columns, COutputList& outp
             const int line = page.LineFromChar(p);
             output.AddLine(FindingLine(line + 1, static_cast<int>(columns.CharsBetween(page.LineIndex(line), p) + 1),
                                        A("Text enthält ungültige(s) Zeichen!")),
-                           p);
+                           p, Severity::Error);
         }
         if (stray.size() > kStrayListLimit)
             output.AddLine(A(Format("%d weitere ungültige Zeichen werden nicht einzeln aufgeführt!",
                                     static_cast<int>(stray.size() - kStrayListLimit))),
-                           stray[kStrayListLimit]);
+                           stray[kStrayListLimit], Severity::Error);
         for (size_t i = 0; i < stray.size();) {
             size_t end = i + 1;
             while (end < stray.size() && stray[end] == stray[end - 1] + 1) ++end;
@@ -242,14 +227,14 @@ void BuildReport(ITextPage& page, const CTextColumns& columns, COutputList& outp
         last.subject = std::move(subject);
         const long position = last.range.result;
         std::string text = finding.text;
-        if (text == finding::kMissingReference && doc.m_tally.missingRefHints > 1) {
+        if (text == finding::kMissingReference.text && doc.m_tally.missingRefHints > 1) {
             text += " ";
             if (doc.m_tally.missingRefHints == 2) text += "Diese ist auch in einem weiteren Auftrag nicht angegeben.";
             else
                 text += A(Format("Diese ist in %d weiteren Aufträgen ebenfalls nicht angegeben.",
                                  static_cast<int>(doc.m_tally.missingRefHints - 1)));
         }
-        output.AddLine(FindingLine(line, column, text), position);
+        output.AddLine(FindingLine(line, column, text), position, finding.severity);
     }
     page.SetCaret(0);
     page.HideSelection(false);
