@@ -108,7 +108,6 @@ std::vector<std::string> CheckOnce(valorix::AppValues& app, const std::string& b
     input.utf8 = doc.TextIsUtf8();
     input.title = valorix::AsUtf8(name);  // a title is always UTF-8
     input.report = &report;
-    input.marks = &text.Marks();
     input.summary = slip;
     if (doc.Text().size() >= valorix::kLargeFileBytes)
         ExpectWellFormed(valorix::LargeFilePageText(input.title), Markup::Html, "Seite der großen Datei");

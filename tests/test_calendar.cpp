@@ -6,6 +6,7 @@
 #include "platform/strutil.h"
 #include "rules/calendar.h"
 #include "rules/findings.h"
+#include "rules/values.h"
 #include "support.h"
 
 namespace valorix::test {
@@ -89,8 +90,12 @@ TEST(Calendar, FindingsOfRequestedDates) {
                                     std::stoi(c.today.substr(8, 2)), 12, 0, 0);
         const std::string finding = DateOrCalendarFinding(c.name, c.value, now);
         EXPECT_EQ(U8(finding), c.finding) << c.today << " " << c.name << " " << c.value;
-        // Neither makes a check fail: a hint never does, and the warning is one beyond the bank's rules.
-        EXPECT_TRUE(finding.empty() || StartsWith(finding, "Hinweis:") || finding::IsAdvisory(finding)) << c.finding;
+        // Neither makes a check fail: the rules report a hint, or the warning of a collection date too early.
+        const RuleText judged = DateRuleFinding(c.name, c.value, now);
+        EXPECT_EQ(judged.text, finding) << c.finding;
+        if (!finding.empty()) {
+            EXPECT_EQ(judged.severity, StartsWith(finding, "Warnung:") ? Severity::Warning : Severity::Hint) << c.finding;
+        }
     }
 }
 

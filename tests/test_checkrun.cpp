@@ -95,16 +95,16 @@ TEST_F(CheckRun, DkSubsetChoice) {
         std::string verdict;
         const char* subset;
         std::string finding;  // the start of one finding; "" when none
-        std::string eventVerdict = "";  // "": as in tree mode
     } cases[] = {
         {"valid against both", example, 0, valid + gbic5 + ")!", "GBIC_5", ""},
         {"only GBIC_4 accepts it", chf, 0, valid + gbic4 + ")!", "GBIC_4", ""},
         {"pinned to GBIC_5", chf, 5, invalid + gbic5 + ") entspricht!", "GBIC_5", ccy},
-        // the address also gets the guideline warning, which fails the file in event mode
-        {"only GBIC_5 accepts it", hybrid, 0, valid + gbic5 + ")!", "GBIC_5", "", invalid + gbic5 + ") entspricht!"},
+        // the address also gets the guideline warning, which fails the file in neither mode
+        {"only GBIC_5 accepts it", hybrid, 0, valid + gbic5 + ")!", "GBIC_5", ""},
         {"pinned to GBIC_4", hybrid, 4, invalid + gbic4 + ") entspricht!", "GBIC_4", "element 'AdrLine' is not allowed"},
         {"neither: the newest one's findings", both, 0, invalid + gbic5 + ") entspricht!", "GBIC_5", ccy},
-        {"a rule's finding stays", badIban, 0, "", "GBIC_4", "IBAN ungültig!"},
+        // the rule's error fails the file in both modes
+        {"a rule's finding stays", badIban, 0, invalid + gbic4 + ") entspricht!", "GBIC_4", "IBAN ungültig!"},
     };
     for (bool eventMode : {false, true}) {
         m_app->ForceSaxMode(eventMode);
@@ -112,8 +112,7 @@ TEST_F(CheckRun, DkSubsetChoice) {
             m_app->Profile().WriteInt("OPTION", "GBIC", c.pinned);
             auto doc = Check(c.text, "t.xml");
             const std::string where = std::string(c.name) + (eventMode ? " (event mode)" : " (tree mode)");
-            const std::string verdict = eventMode && !c.eventVerdict.empty() ? c.eventVerdict : c.verdict;
-            if (!verdict.empty()) { EXPECT_EQ(U8(doc->Result().messages[0]), verdict) << where; }
+            if (!c.verdict.empty()) { EXPECT_EQ(U8(doc->Result().messages[0]), c.verdict) << where; }
             EXPECT_EQ(doc->SchemaPath(), DataFolder() + "/" + c.subset + "/pain.001.001.09.xsd") << where;
             // The findings of the parser and of the rules, in both modes.
             std::vector<std::string> findings;
@@ -271,21 +270,24 @@ TEST_F(CheckRun, SeveralBlocksCannotBeSentDirectly) {
     const std::string twoBlocks = text.substr(0, to) + text.substr(from, to - from) + text.substr(to);
     auto doc = Check(twoBlocks, "zwei.xml");
     ASSERT_EQ(doc->Result().messages.size(), 3u);
-    EXPECT_EQ(U8(doc->Result().messages[0]), "'zwei.xml' enthält ein korrektes SEPA XML Dokument (3.0 aktuell ab 20.11.2016)!");
+    // The group header's count and sum no longer agree with the transactions: errors.
+    EXPECT_EQ(U8(doc->Result().messages[0]), "'zwei.xml' enthält ein XML Dokument, das nicht der Schemadefinition (3.0 "
+                                             "aktuell ab 20.11.2016) entspricht!");
     EXPECT_EQ(U8(doc->Result().messages[1]), kRetiredCt30);
     EXPECT_EQ(U8(doc->Result().messages[2]), "Ein direkter Versand der Datei per FinTS/HBCI ist nicht möglich, da mehrere "
                                       "logische Dateien <PmtInf> in den Geschäftvorfällen nicht erlaubt sind.");
 }
 
 TEST_F(CheckRun, CreditorIdentifierPlacementInDirectDebits) {
-    // Identifiers in the block and in every transaction: positive verdict and a note.
+    // Identifiers in the block and in every transaction: a note after the
+    // verdict, which the sample's invalid creditor identifiers make negative.
     auto both = Check(Replace(DirectDebit27(), "</MndtRltdInf>", "</MndtRltdInf>" + kCdtrId), "ls.xml");
     ASSERT_GE(both->Result().messages.size(), 2u);
-    EXPECT_EQ(U8(both->Result().messages[0]),
-              "'ls.xml' enthält ein korrektes SEPA XML Dokument (2.7/2.8/2.9 aktuell bis 19.11.2016)!");
+    EXPECT_EQ(U8(both->Result().messages[0]), "'ls.xml' enthält ein XML Dokument, das nicht der Schemadefinition "
+                                       "(2.7/2.8/2.9 aktuell bis 19.11.2016) entspricht!");
     EXPECT_EQ(U8(both->Result().messages[1]), "SEPA Gläubigeridentifikationen <CdtrSchmeId> sollten nur auf Sammler oder "
                                        "Transaktionsebene vorhanden sein!");
-    EXPECT_EQ(both->Result().state, 3);
+    EXPECT_EQ(both->Result().state, 2);
 
     // Only one transaction carries one, none in the block: missing.
     std::string text = DirectDebit27();

@@ -166,8 +166,8 @@ TEST_F(Cli, JsonOnePerFile) {
                                 "22}]}");
 }
 
-// A finding "Fehler:" turns the report's positive verdict negative: every
-// field of the JSON says the same, and the finding is an error.
+// A rule's error makes the verdict negative: every field of the JSON says
+// the same, and the finding is an error.
 TEST_F(Cli, JsonVerdictAgreesWithTheReport) {
     std::string text = ReadFile(m_example);
     const std::string name = "<Nm>Muster Werkzeugbau GmbH</Nm>";
@@ -189,6 +189,69 @@ TEST_F(Cli, JsonVerdictAgreesWithTheReport) {
     EXPECT_EQ(j["status"], 1);
     EXPECT_EQ(j["details"][0]["text"], "Fehler: Pflichtfeld <Nm> ist nur mit Leerzeichen gefüllt!");
     EXPECT_EQ(j["details"][0]["severity"], "error");
+}
+
+// What a finding means for the file is its severity, the same in both modes:
+// an error fails it (the negative sentence, status 1), warnings and hints
+// never do, and the JSON names the severity the finding was made with.
+TEST_F(Cli, SeverityDecidesVerdictAndStatusInBothModes) {
+    const std::string example = ReadFile(m_example);
+    auto edit = [&](const std::string& from, const std::string& to) {
+        std::string text = example;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    // A bank the directory lists, but not for credit transfers.
+    const std::string scl = m_home / "NVSCL.INI";
+    WriteFile(scl, "[BIC]\r\nSTAND=261202\r\nNOCTDEFFXXX=0111\r\n");
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string finding;  // the start of the one finding; "" for none
+        const char* severity;
+        bool positive;
+    } cases[] = {
+        {"no finding", example, "", "", true},
+        {"an IBAN with wrong check digits",
+         edit("DE02100500000054540402", "DE03100500000054540402"), "IBAN ungültig!", "error", false},
+        {"no reference", edit("<EndToEndId>LOHN-2026-12-0001<", "<EndToEndId>NOTPROVIDED<"),
+         "Hinweis: Die eindeutige Referenz", "hint", true},
+        {"a guideline warning", edit("<Nm>Erika Mustermann</Nm>", "<Nm>Erika Mustermann</Nm><PstlAdr><Ctry>DE</Ctry></PstlAdr>"),
+         "Warnung: lt. Belegungsrichtlinien sollte das Element 'PstlAdr'", "warning", true},
+        {"a repeated reference", edit("LOHN-2026-12-0002", "LOHN-2026-12-0001"),
+         "Warnung: Die Ende-zu-Ende-Referenz 'LOHN-2026-12-0001'", "warning", true},
+        {"a bank not reachable for transfers",
+         edit("</Amt>", "</Amt><CdtrAgt><FinInstnId><BIC>NOCTDEFFXXX</BIC></FinInstnId></CdtrAgt>"),
+         "Warnung : Überweisungen an 'NOCTDEFFXXX'", "warning", true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string file = m_home / (std::to_string(++n) + ".xml");
+        WriteFile(file, c.text);
+        const std::string sentence =
+            "'" + file + (c.positive ? "' enthält ein korrektes SEPA XML Dokument (3.0 aktuell ab 20.11.2016)!"
+                                     : "' enthält ein XML Dokument, das nicht der Schemadefinition (3.0 aktuell ab "
+                                       "20.11.2016) entspricht!");
+        for (const char* mode : {"", "--sax"}) {
+            std::vector<std::string> args{"--scl", scl, file};
+            if (*mode) args.insert(args.begin(), mode);
+            const std::string where = std::string(c.name) + " " + mode;
+            const CliRun text = Call(args);
+            EXPECT_EQ(text.out.substr(0, text.out.find('\n')), sentence) << where;
+            EXPECT_EQ(text.status, c.positive ? 0 : 1) << where;
+            args.insert(args.begin(), "--json");
+            const CliRun json = Call(args);
+            EXPECT_EQ(json.status, text.status) << where;
+            const auto j = nlohmann::json::parse(json.out);
+            EXPECT_EQ(j["messages"][0], sentence) << where;
+            EXPECT_EQ(j["valid"], c.positive) << where;
+            EXPECT_EQ(j["status"], text.status) << where;
+            ASSERT_EQ(j["details"].size(), c.finding.empty() ? 0u : 1u) << where << "\n" << json.out;
+            if (c.finding.empty()) continue;
+            EXPECT_EQ(j["details"][0]["text"].get<std::string>().rfind(c.finding, 0), 0u) << where;
+            EXPECT_EQ(j["details"][0]["severity"], c.severity) << where;
+        }
+    }
 }
 
 // The retired-edition hint names the file's own message, or nothing when its
@@ -1370,9 +1433,8 @@ TEST_F(Cli, SumsBeyond64BitsAndUnreadableAmounts) {
         }
 
         out = call({"--summary", largest}).out;
-        if (!*mode) {
-            EXPECT_NE(out.find("enthält ein korrektes SEPA XML Dokument"), std::string::npos) << out;
-        }
+        // The wrong sum is an error: the negative verdict in both modes.
+        EXPECT_NE(out.find("enthält ein XML Dokument, das nicht der Schemadefinition"), std::string::npos) << mode << out;
         EXPECT_NE(out.find(wrong), std::string::npos) << mode << out;
         EXPECT_EQ(out.find(cannot), std::string::npos) << mode << out;
         EXPECT_NE(out.find("Summe: 1250.50 EUR (angegeben: 9999999999999999.99, abweichend!)"), std::string::npos)

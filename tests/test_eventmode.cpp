@@ -3,6 +3,7 @@
 // of both modes over the corpus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "cli/cli.h"
@@ -312,17 +313,17 @@ TEST_F(EventMode, MandateRulesDifferFromTreeMode) {
     }
 }
 
-TEST_F(EventMode, HintsDoNotFailButWarningsDo) {
+TEST_F(EventMode, HintsAndWarningsDoNotFail) {
     std::string text = ReadFile(std::string(VALORIX_SOURCE_DIR) + "/examples/ueberweisung-pain.001.001.03.xml");
     text.replace(text.find("<EndToEndId>LOHN-2026-12-0001</EndToEndId>"), 42, "<EndToEndId>NOTPROVIDED</EndToEndId>");
     EXPECT_EQ(Report(text, true, "h.xml")[0],
               "'h.xml' enthält ein korrektes SEPA XML Dokument (3.0 aktuell ab 20.11.2016)!");
     EXPECT_EQ(m_doc->Result().state, 2);
     ASSERT_EQ(m_doc->Result().findings.size(), 1u);
-    // A guideline warning is no hint: event mode fails the file, tree mode only warns (kind 2).
+    // A guideline warning is advice: the bank takes the file, in both modes.
     text.replace(text.find("<Nm>Erika Mustermann</Nm>"), 25, "<Nm>Erika Mustermann</Nm><PstlAdr><Ctry>DE</Ctry></PstlAdr>");
-    EXPECT_EQ(Report(text, true, "h.xml")[0], "'h.xml' enthält ein XML Dokument, das nicht der Schemadefinition (3.0 "
-                                              "aktuell ab 20.11.2016) entspricht!");
+    EXPECT_EQ(Report(text, true, "h.xml")[0],
+              "'h.xml' enthält ein korrektes SEPA XML Dokument (3.0 aktuell ab 20.11.2016)!");
     EXPECT_EQ(Report(text, false, "h.xml")[0],
               "'h.xml' enthält ein korrektes SEPA XML Dokument (3.0 aktuell ab 20.11.2016)!");
 }
@@ -401,22 +402,30 @@ TEST_F(EventMode, CancellationComposesNoVerdict) {
     EXPECT_TRUE(again->Result().findings.empty());
 }
 
-// Tree mode and event mode agree on every corpus file, except where the
-// event-mode rule applies that any finding which is not a hint fails the file:
-// then tree mode's verdict is positive and event mode holds such a finding.
+// Tree mode and event mode agree on every corpus file, except where a rule
+// of one mode only finds an error (tree mode checks the IBANs of account
+// statements too): then the mode with the error has the negative verdict and
+// the other one the positive verdict and no error.
 TEST_F(EventMode, CorpusVerdictsAgree) {
     int files = 0, named = 0;
+    auto hasError = [this] {
+        const Findings& f = m_doc->Result().findings;
+        return std::any_of(f.begin(), f.end(), [](const Finding& x) { return x.severity == Severity::Error; });
+    };
     for (const auto& entry : fs::directory_iterator(SamplesDir())) {
         if (entry.path().extension() != ".xml") continue;
         ++files;
         const std::string text = ReadFile(entry.path().string());
         const std::string tree = Report(text, false)[0];
+        const bool treeError = hasError();
         const std::string event = Report(text, true)[0];
+        const bool eventError = hasError();
         if (tree == event) continue;
         ++named;
-        bool notHint = false;
-        for (const std::string& t : Texts(m_doc->Result().findings)) notHint = notHint || !StartsWith(t, "Hinweis:");
-        EXPECT_TRUE(Contains(tree, "korrekte") && notHint) << entry.path().filename() << ": " << tree << " / " << event;
+        const bool treePositive = Contains(tree, "korrekte");
+        EXPECT_NE(treePositive, Contains(event, "korrekte")) << entry.path().filename() << ": " << tree << " / " << event;
+        EXPECT_EQ(treeError, !treePositive) << entry.path().filename() << ": " << tree;
+        EXPECT_EQ(eventError, treePositive) << entry.path().filename() << ": " << event;
     }
     EXPECT_EQ(files, 88);
     EXPECT_LT(named, files);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 
 #include "app/app.h"
 #include "online/help.h"
@@ -67,6 +68,21 @@ TEST(Frame, ExpandToggleAndOutputCopyText) {
     list.AddLine("zwei", 17);
     list.AddLine("drei", -1);
     EXPECT_EQ(OutputCopyText(list), "eins\r\nzwei\r\ndrei");
+}
+
+// The output pane's icon is the line's severity, whatever its text says.
+TEST(Frame, OutputIconsFollowTheSeverity) {
+    const std::string text = "Zeile 1/1 : Hinweis: Warnung";
+    struct Case {
+        std::optional<Severity> severity;
+        OutputIcon icon;
+    } cases[] = {
+        {std::nullopt, OutputIcon::None},           {Severity::Error, OutputIcon::Error},
+        {Severity::Warning, OutputIcon::Warning},   {Severity::Charset, OutputIcon::Warning},
+        {Severity::Hint, OutputIcon::Hint},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IconOf(OutputLine{text, 5, c.severity}), c.icon) << (c.severity ? static_cast<int>(*c.severity) : -1);
 }
 
 TEST(Frame, RecentFilesNewestFirstAndKeptInTheProfile) {

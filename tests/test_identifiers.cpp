@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "rules/checkdigits.h"
+#include "rules/findings.h"
 #include "rules/scldirectory.h"
 #include "platform/strutil.h"
 #include "support.h"
@@ -84,10 +85,11 @@ TEST(Iban, TableOfCases) {
         const int result = CheckIban(c.value);
         EXPECT_EQ(result, c.result) << c.value;
         if (result < 1) {
-            EXPECT_EQ(U8(IbanFindingText(result)), c.text) << c.value;
+            EXPECT_EQ(U8(IbanFinding(result).text), c.text) << c.value;
+            EXPECT_EQ(IbanFinding(result).severity, Severity::Error) << c.value;
         }
     }
-    EXPECT_EQ(U8(IbanFindingText(7)), "IBAN ungültig!");
+    EXPECT_EQ(U8(IbanFinding(7).text), "IBAN ungültig!");
 }
 
 // The public vectors agree with our check wherever their verdict rests on the
@@ -144,9 +146,12 @@ TEST(CreditorId, TableOfCases) {
         {"AT62ZZZ01234567890", "Gläubigeridentfikation ist ungültig!"},
     };
     for (const auto& c : cases) {
-        std::string message;
+        RuleText message;
         EXPECT_EQ(CheckCreditorId(c.value, message), std::string(c.message).empty()) << c.value;
-        EXPECT_EQ(U8(message), c.message) << c.value;
+        EXPECT_EQ(U8(message.text), c.message) << c.value;
+        if (!message.empty()) {
+            EXPECT_EQ(message.severity, Severity::Error) << c.value;
+        }
     }
 }
 
@@ -157,7 +162,7 @@ TEST(CreditorId, TableOfCases) {
 TEST(CreditorId, PublicVectors) {
     int compared = 0;
     for (const Vector& v : LoadVectors("creditor_id.tsv")) {
-        std::string message;
+        RuleText message;
         const bool ok = CheckCreditorId(v.value, message);
         const bool mod97 = Contains(v.note, "mod97=pass");
         const std::string compact = CompactUpper(v.value);
@@ -165,7 +170,7 @@ TEST(CreditorId, PublicVectors) {
                                 compact.find_first_not_of("0123456789", 8) == std::string::npos;
         if (compact.rfind("DE", 0) == 0 && !germanForm) continue;
         if (v.expected == "valid" && mod97) {
-            EXPECT_TRUE(ok) << v.value << ": " << U8(message);
+            EXPECT_TRUE(ok) << v.value << ": " << U8(message.text);
             ++compared;
         } else if (!mod97 && !Contains(v.note, "mod97=n/a")) {
             EXPECT_FALSE(ok) << v.value;
@@ -227,10 +232,10 @@ TEST(Bic, DirectoryLookup) {
         EXPECT_EQ(SclDirectoryStateOf(w.file), w.state) << w.file;
         EXPECT_EQ(SclDirectoryHint(notUsed), "") << w.file;  // nothing asked yet
         EXPECT_EQ(CheckBic("ABCDDEFFXXX", 0, w.file, &notUsed), -6) << w.file;
-        EXPECT_EQ(U8(BicFinding("UNKNDEFFXXX", false, 0, 0, w.file, &notUsed)), "") << w.file;
-        EXPECT_EQ(U8(BicFinding("ATBKATWWXXX", true, 0, 0, w.file, &notUsed)),
+        EXPECT_EQ(U8(BicFinding("UNKNDEFFXXX", false, 0, 0, w.file, &notUsed).text), "") << w.file;
+        EXPECT_EQ(U8(BicFinding("ATBKATWWXXX", true, 0, 0, w.file, &notUsed).text),
                   "Die BIC 'ATBKATWWXXX' gehört nicht zu einem deutschen Institut.") << w.file;
-        EXPECT_EQ(U8(BicFinding("BANKUS33XXX", false, 0, 0, w.file, &notUsed)),
+        EXPECT_EQ(U8(BicFinding("BANKUS33XXX", false, 0, 0, w.file, &notUsed).text),
                   "Länderangabe der BIC 'BANKUS33XXX enthält kein SEPA fähiges Land.") << w.file;
         EXPECT_EQ(U8(SclDirectoryHint(notUsed)), w.hint) << w.file;
     }
@@ -251,6 +256,7 @@ TEST(Bic, DirectoryLookup) {
         int debitKind;
         int austrian;
         const char* text;
+        Severity severity = Severity::Error;  // of a finding
     } rules[] = {
         {"ABCDDEFFXXX", true, 0, 0, ""},
         {"ATBKATWWXXX", true, 0, 0, "Die BIC 'ATBKATWWXXX' gehört nicht zu einem deutschen Institut."},
@@ -259,7 +265,8 @@ TEST(Bic, DirectoryLookup) {
         {"DAMGDEFFXXX", false, 1, 0, "Das gespeicherte SEPA SCL Verzeichnis hat einen fehlerhaften Aufbau!"},
         {"UNKNDEFFXXX", false, 0, 0, "BIC 'UNKNDEFFXXX' ist nicht im SEPA SCL Verzeichnis der Bundesbank enthalten!"},
         {"NOCTDEFFXXX", false, 0, 0,
-         "Warnung : Überweisungen an 'NOCTDEFFXXX' sind lt. SEPA Verzeichnis der Bundesbank nicht direkt möglich!"},
+         "Warnung : Überweisungen an 'NOCTDEFFXXX' sind lt. SEPA Verzeichnis der Bundesbank nicht direkt möglich!",
+         Severity::Warning},
         {"THREDEFFXXX", false, 3, 0,
          "Das Institut mit der BIC 'THREDEFFXXX' unterstützt lt. SEPA Verzeichnis der Bundesbank noch keine COR1 "
          "Lastschriften."},
@@ -276,8 +283,13 @@ TEST(Bic, DirectoryLookup) {
          "Lastschriften."},
         {"ABCDDEFFXXX", true, 2, 0, ""},
     };
-    for (const auto& r : rules)
-        EXPECT_EQ(U8(BicFinding(r.bic, r.own, r.debitKind, r.austrian, scl)), r.text) << r.bic;
+    for (const auto& r : rules) {
+        const RuleText finding = BicFinding(r.bic, r.own, r.debitKind, r.austrian, scl);
+        EXPECT_EQ(U8(finding.text), r.text) << r.bic;
+        if (!finding.empty()) {
+            EXPECT_EQ(finding.severity, r.severity) << r.bic;
+        }
+    }
 
     // Within one check the directory file is looked at once; the next check
     // reads a changed one again.

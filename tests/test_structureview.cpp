@@ -2,6 +2,9 @@
 // lines and columns, the whole-document checks and the report.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <optional>
+
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/strutil.h"
@@ -288,7 +291,11 @@ TEST_F(Fill, VerdictReadsAsFailureWhenTheWalkFindsAnError) {
     std::string text = ReadFile(std::string(VALORIX_SOURCE_DIR) + "/examples/ueberweisung-pain.001.001.03.xml");
     text.replace(text.find("<Nm>Erika Mustermann</Nm>"), 25, "<Nm>   </Nm>");
     Run(text, "b.xml");
-    EXPECT_EQ(U8(m_doc->Result().messages[0]), "'b.xml' enthält ein korrektes SEPA XML Dokument (3.0 aktuell ab 20.11.2016)!");
+    // The check composes the negative verdict itself; the report shows it as it is.
+    EXPECT_EQ(U8(m_doc->Result().messages[0]), "'b.xml' enthält ein XML Dokument, das nicht der Schemadefinition (3.0 "
+                                                "aktuell ab 20.11.2016) entspricht!");
+    EXPECT_EQ(m_doc->Result().state, 2);
+    EXPECT_FALSE(m_doc->Result().verdictPositive);
     const auto report = Report();
     EXPECT_EQ(report[0], "'b.xml' enthält ein XML Dokument, das nicht der Schemadefinition (3.0 aktuell ab "
                          "20.11.2016) entspricht!");
@@ -677,16 +684,14 @@ TEST(HtmlPage, EscapesTheTextAndPlacesTheFindings) {
     const long nm = static_cast<long>(text.find("<Nm>")), leer = static_cast<long>(text.find("<Leer/>"));
     COutputList report;
     report.AddLine(A("'/d/ä.xml' enthält Fehler"), 0);
-    report.AddLine(A("Zeile 4/2 : Fehler: <Nm> ist falsch"), nm);
-    report.AddLine(A("Zeile 5/2 : Hinweis: leer"), leer);
-    report.AddLine("Zeile 9/9 : ohne Element", -1);
-    const std::vector<CTextPageModel::Mark> marks{{nm, nm + 10, kRed}, {leer, leer + 7, kRed}};
+    report.AddLine(A("Zeile 4/2 : Fehler: <Nm> ist falsch"), nm, Severity::Error);
+    report.AddLine(A("Zeile 5/2 : Hinweis: leer"), leer, Severity::Hint);
+    report.AddLine("Zeile 9/9 : ohne Element", -1, Severity::Error);
     HtmlPageInput in;
     in.text = &text;
     in.utf8 = true;
     in.title = "/d/ä <x>.xml";
     in.report = &report;
-    in.marks = &marks;
     const std::string page = HtmlPage(in);
     for (const char* part : {
              "<title>/d/ä &lt;x&gt;.xml</title>",
@@ -788,8 +793,8 @@ TEST(HtmlPage, QuotedGreaterThanStaysInTheValue) {
 TEST(HtmlPage, EveryFindingHasItsPlace) {
     const std::string text = "<Doc>\n <A>x</A>\n</Doc>";
     COutputList report;
-    report.AddLine(A("Zeile 2/5 : Fehler: im Text"), static_cast<long>(text.find("x<")));
-    report.AddLine(A("Zeile 3/1 : Hinweis: ohne Position"), 0);
+    report.AddLine(A("Zeile 2/5 : Fehler: im Text"), static_cast<long>(text.find("x<")), Severity::Error);
+    report.AddLine(A("Zeile 3/1 : Hinweis: ohne Position"), 0, Severity::Hint);
     HtmlPageInput in;
     in.text = &text;
     in.report = &report;
@@ -805,6 +810,38 @@ TEST(HtmlPage, EveryFindingHasItsPlace) {
                              "href=\"#f1\">",
                              "id=\"f0\"", "<div class=\"msg warn\" id=\"f1\">", "<span class=\"ln\">2</span>"})
         EXPECT_NE(shared.find(part), std::string::npos) << part << "\n" << shared;
+}
+
+// A finding's colour and word on the page are its severity's, whatever its
+// text says; a line with a position but no severity counts as an error.
+TEST(HtmlPage, FindingsShowTheirSeverityNotTheirText) {
+    const std::string text = "<Doc>\n <A>x</A>\n</Doc>";
+    const long a = static_cast<long>(text.find("<A>"));
+    struct Case {
+        std::optional<Severity> severity;
+        const char* cls;
+        const char* word;
+    } cases[] = {
+        {Severity::Error, "err", "Fehler"},   {Severity::Warning, "warn", "Warnung"},
+        {Severity::Hint, "warn", "Hinweis"},  {Severity::Charset, "warn", "Hinweis"},
+        {std::nullopt, "err", "Fehler"},
+    };
+    COutputList report;
+    for (const Case& c : cases) report.AddLine("Zeile 2/9 : Warnung: Hinweis: Fehler", a, c.severity);
+    const HtmlReportFacts facts = ReportFacts(text, "d.xml", MakeDate(2026, 12, 1, 8, 5, 9), "1.0", "n.a.", false);
+    HtmlPageInput in;
+    in.text = &text;
+    in.report = &report;
+    in.facts = &facts;
+    const std::string page = HtmlPage(in);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string row = Format("<tr class=\"%s\"><td class=\"num\">2</td><td class=\"num\">9</td><td>%s</td>"
+                                       "<td><a class=\"%s\" href=\"#f%u\">",
+                                       cases[i].cls, cases[i].word, cases[i].cls, static_cast<unsigned>(i));
+        EXPECT_NE(page.find(row), std::string::npos) << row << "\n" << page;
+        const std::string message = Format("<div class=\"msg %s\" id=\"f%u\">", cases[i].cls, static_cast<unsigned>(i));
+        EXPECT_NE(page.find(message), std::string::npos) << message;
+    }
 }
 
 TEST(LargeFilePage, LinksTheFile) {

@@ -49,7 +49,8 @@ TEST(Amount, ParsesExactlyOrMarksTheText) {
 // wins over too large, either over a wrong sum; nothing is claimed that the
 // values cannot tell.
 TEST(Amount, ControlSumAgainstItsAmounts) {
-    const std::string wrong = finding::kSumWrong, large = finding::kSumTooLarge, unreadable = finding::kSumUnreadable;
+    const std::string wrong = finding::kSumWrong.text, large = finding::kSumTooLarge.text,
+                      unreadable = finding::kSumUnreadable.text;
     struct Case {
         const char* name;
         std::vector<std::string> amounts;
@@ -74,8 +75,11 @@ TEST(Amount, ControlSumAgainstItsAmounts) {
     for (const auto& c : cases) {
         CAmountRun run;
         for (const std::string& a : c.amounts) run.Add(ParseAmount(a));
-        const std::string* got = SumFinding(run.SubtractFrom(ParseAmount(c.sum)));
-        EXPECT_EQ(got ? *got : std::string(), c.finding) << c.name;
+        const RuleText* got = SumFinding(run.SubtractFrom(ParseAmount(c.sum)));
+        EXPECT_EQ(got ? got->text : std::string(), c.finding) << c.name;
+        if (got) {
+            EXPECT_EQ(got->severity, Severity::Error) << c.name;
+        }
     }
 }
 

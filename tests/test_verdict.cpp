@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "core/verdict.h"
 #include "support.h"
 #include "xml/parsedtree.h"
@@ -69,9 +71,34 @@ TEST(CharsetRule, RewritesFindingsAndTellsWhetherOnlyCharsetRemains) {
         for (const Finding& f : findings) {
             texts.push_back(f.text);
             kinds.push_back(static_cast<uint8_t>(f.kind));
+            // A rewritten finding is a character-set finding; the others stay errors.
+            EXPECT_EQ(f.severity, f.kind == FindingKind::Warning ? Severity::Charset : Severity::Error) << c.name;
         }
         EXPECT_EQ(U8(texts), c.rewritten) << c.name;
         EXPECT_EQ(kinds, c.newKinds) << c.name;
+    }
+}
+
+// What the findings leave of a verdict is their severities': any error fails,
+// character-set findings alone leave the variant for unsupported characters.
+TEST(Verdict, FindingsJudgedBySeverity) {
+    using S = Severity;
+    struct Case {
+        std::vector<Severity> severities;
+        FindingsVerdict verdict;
+    } cases[] = {
+        {{}, FindingsVerdict::Valid},
+        {{S::Hint, S::Warning}, FindingsVerdict::Valid},
+        {{S::Charset, S::Hint, S::Warning}, FindingsVerdict::OnlyCharset},
+        {{S::Charset, S::Error}, FindingsVerdict::Invalid},
+        {{S::Warning, S::Hint, S::Error}, FindingsVerdict::Invalid},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Findings findings;
+        // Texts and kinds that say otherwise: only the severity counts.
+        for (Severity s : cases[i].severities)
+            findings.push_back(Finding{"Fehler: Hinweis:", 1, 1, FindingKind::Warning, s});
+        EXPECT_EQ(JudgeFindings(findings), cases[i].verdict) << "case " << i;
     }
 }
 

@@ -140,7 +140,6 @@ bool WriteReport(const Options& o, const AppValues& app, const CheckDocument& do
     input.utf8 = doc.TextIsUtf8();
     input.title = name;
     input.report = &report;
-    input.marks = &text.Marks();
     input.facts = &facts;
     input.summary = summary;
     if (WriteHtmlPage(*o.html, input)) return true;

@@ -9,21 +9,23 @@
 #include "platform/codepage.h"
 #include "platform/strutil.h"
 #include "rules/summary.h"
-#include "ui/report.h"
 #include "ui/viewmodel.h"
 
 namespace valorix {
 
 const char* FindingSeverity(const Finding& finding) {
-    if (finding.kind == FindingKind::Warning) return "charset";
-    if (StartsWith(finding.text, "Hinweis:")) return "hint";
-    if (StartsWith(finding.text, "Warnung")) return "warning";
+    switch (finding.severity) {
+        case Severity::Error: return "error";
+        case Severity::Warning: return "warning";
+        case Severity::Hint: return "hint";
+        case Severity::Charset: return "charset";
+    }
     return "error";
 }
 
 namespace {
 
-bool IsErrorFinding(const Finding& finding) { return std::string(FindingSeverity(finding)) == "error"; }
+bool IsErrorFinding(const Finding& finding) { return finding.severity == Severity::Error; }
 
 // The SCL directory's STAND (YYMMDD) as an ISO date, or null when there is
 // no directory or its STAND is no date.
@@ -91,11 +93,7 @@ bool CheckPassed(const CheckDocument& doc) {
 void PrintJson(const CheckDocument& doc, const COutputList& report, const std::string& file,
                const std::string& sclStand, std::ostream& out, const FileSummary* summary) {
     const bool passed = CheckPassed(doc);
-    // The verdict sentence as the report's first line words it: a finding
-    // "Fehler:" turns the positive sentence negative there and here alike.
-    const std::string verdictLine =
-        doc.Result().messages.empty() ? std::string() : ReportVerdictLine(doc.Result().messages[0], doc.Result().findings);
-    const bool valid = doc.Result().verdictPositive && (doc.Result().messages.empty() || verdictLine == doc.Result().messages[0]);
+    const bool valid = doc.Result().verdictPositive;
     nlohmann::ordered_json j;
     j["file"] = Cp1252ToUtf8(file);
     j["checkState"] = doc.Result().state;
@@ -109,12 +107,11 @@ void PrintJson(const CheckDocument& doc, const COutputList& report, const std::s
     j["sclDate"] = SclDate(sclStand);
     j["valid"] = valid;
     j["verdict"] = valid ? "valid" : "invalid";
-    // The exit status this file contributes: an error finding fails a file
-    // whose verdict is positive.
+    // The exit status this file contributes: 0 for a positive verdict, which
+    // no error finding has.
     j["status"] = passed ? 0 : 1;
     j["messages"] = nlohmann::ordered_json::array();
-    for (size_t i = 0; i < doc.Result().messages.size(); ++i)
-        j["messages"].push_back(Cp1252ToUtf8(i == 0 ? verdictLine : doc.Result().messages[i]));
+    for (const std::string& message : doc.Result().messages) j["messages"].push_back(Cp1252ToUtf8(message));
     j["details"] = nlohmann::ordered_json::array();
     for (const Finding& f : doc.Result().findings)
         j["details"].push_back({{"text", Cp1252ToUtf8(f.text)},

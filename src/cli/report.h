@@ -26,7 +26,7 @@ void PrintJson(const CheckDocument& doc, const COutputList& report, const std::s
 void PrintJsonUnchecked(const std::string& file, const std::string& message, std::ostream& out);
 /// True when the verdict is positive and no finding is an error.
 bool CheckPassed(const CheckDocument& doc);
-/// A finding's severity: "charset" (a warning of the parser), "hint", "warning" or "error".
+/// A finding's severity as the JSON names it: "error", "warning", "hint" or "charset".
 const char* FindingSeverity(const Finding& finding);
 
 }  // namespace valorix

@@ -15,10 +15,10 @@
 #include "platform/sha256.h"
 #include "platform/strutil.h"
 #include "rules/checkdigits.h"
-#include "rules/findings.h"
 #include "rules/blzdirectory.h"
 #include "rules/scldirectory.h"
 #include "rules/eventrules.h"
+#include "rules/findings.h"
 #include "rules/treerules.h"
 #include "xml/textcolumns.h"
 #include "xml/textpage.h"
@@ -48,7 +48,17 @@ const CheckResult& CheckDocument::Run(CheckSource input, const CheckOptions& opt
     m_options = options;
     m_pathName = input.path;
     Load(input);
-    if (!m_app.SaxMode() && m_result.state > 0 && m_parser && m_parser->GetDocument()) RunTreeRules();
+    if (!m_app.SaxMode() && m_result.state > 0 && m_parser && m_parser->GetDocument()) {
+        RunTreeRules();
+        // The rules run after the verdict: an error of theirs makes a positive
+        // verdict the negative one, which event mode composes at once.
+        if (m_result.verdictPositive && JudgeFindings(m_result.findings) == FindingsVerdict::Invalid) {
+            m_result.messages.erase(m_result.messages.begin());
+            --m_result.state;
+            BuildVerdict(false, false, 0, m_result.classification.isEmw != 0, input.path,
+                         m_result.classification.edition);
+        }
+    }
     if (m_result.state > 0 && !m_parser && m_saxCheckReady) {
         // Event mode: the rule pass, drawing the rows where a display asks for them.
         IEventSink* sink = m_options.eventRows ? m_options.eventRows(*this) : nullptr;
@@ -92,14 +102,15 @@ void CheckDocument::FindStrayCharacters() {
         const long p = stray.positions[i];
         const int line = page.LineFromChar(p);
         stray.listed.push_back(Finding{msg::kStrayCharacter, line + 1,
-                                       static_cast<int>(columns.CharsBetween(page.LineIndex(line), p) + 1)});
+                                       static_cast<int>(columns.CharsBetween(page.LineIndex(line), p) + 1),
+                                       FindingKind::Error, Severity::Error});
     }
     if (stray.positions.size() > kListLimit)
         stray.more = Format(msg::kMoreStrayCharacters.c_str(), static_cast<int>(stray.positions.size() - kListLimit));
 }
 
 std::string CheckResult::ReportText(const Finding& finding) const {
-    if (finding.text != finding::kMissingReference || missingReferences <= 1) return finding.text;
+    if (finding.text != finding::kMissingReference.text || missingReferences <= 1) return finding.text;
     if (missingReferences == 2) return finding.text + " Diese ist auch in einem weiteren Auftrag nicht angegeben.";
     return finding.text + A(Format(" Diese ist in %d weiteren Aufträgen ebenfalls nicht angegeben.",
                                    static_cast<int>(missingReferences - 1)));
@@ -165,13 +176,9 @@ bool CheckDocument::RunSaxCheck(IEventSink* sink) {
         m_olderSchemaChecked = olderSchema;
     }
     if (passed == -1) return false;
-    // Hints, and the warnings beyond what a bank accepts, do not make the file fail.
-    auto onlyHints = [this] {
-        for (const Finding& f : m_processor->m_findings)
-            if (!StartsWith(f.text, "Hinweis:") && !finding::IsAdvisory(f.text)) return false;
-        return true;
-    };
-    bool valid = onlyHints();
+    // Errors make the file fail; warnings and hints do not.
+    auto judged = [this] { return JudgeFindings(m_processor->m_findings); };
+    FindingsVerdict verdict = judged();
     const bool schemaFindings = m_processor->m_schemaRecordsEnd > m_processor->m_schemaRecordsBegin;
     m_processor->m_alsoTo = nullptr;
     const bool parserSilent = ParserSilent(*m_processor);
@@ -182,7 +189,7 @@ bool CheckDocument::RunSaxCheck(IEventSink* sink) {
         const size_t begin = std::min(p.m_schemaRecordsBegin, end);
         p.m_findings.erase(p.m_findings.begin() + static_cast<std::ptrdiff_t>(begin),
                            p.m_findings.begin() + static_cast<std::ptrdiff_t>(end));
-        valid = onlyHints();
+        verdict = judged();
     }
     if (slipReader && (parserSilent || m_switchedToOlder)) m_passSlip = std::move(slip);
     CopyProcessorRecords();
@@ -193,7 +200,8 @@ bool CheckDocument::RunSaxCheck(IEventSink* sink) {
         sink->ExpandTree(limit);
     }
     // The verdict.
-    BuildVerdict(valid, false, m_processor->m_creditorIdPlacement, m_result.classification.isEmw != 0, m_filePath, m_result.classification.edition);
+    BuildVerdict(verdict == FindingsVerdict::Valid, verdict == FindingsVerdict::OnlyCharset,
+                 m_processor->m_creditorIdPlacement, m_result.classification.isEmw != 0, m_filePath, m_result.classification.edition);
     return true;
 }
 
@@ -540,7 +548,7 @@ bool CheckDocument::CheckText(std::string& text, const PrecheckResult& pre, cons
     bool wellFormed = read.wellFormed;
     // A NUL is no XML character; the text before it has been checked.
     if (pre.nul) {
-        m_result.findings.push_back(Finding{msg::kNulByte, pre.nulLine, pre.nulColumn, FindingKind::Fatal});
+        m_result.findings.push_back(Finding{msg::kNulByte, pre.nulLine, pre.nulColumn, FindingKind::Fatal, Severity::Error});
         wellFormed = false;
     }
     if (!wellFormed) {

@@ -40,14 +40,25 @@ bool RewriteCharsetFindings(Findings& findings) {
             t = msg::kEmptyDate;
         } else if (ContainsAfterStart(t, kExtendedCharsetPattern)) {
             f.kind = FindingKind::Warning;
+            f.severity = Severity::Charset;
             t = CharsetRewrite(t, msg::kCharsetExtended);
         } else if (ContainsAfterStart(t, kBasicCharsetPattern)) {
             f.kind = FindingKind::Warning;
+            f.severity = Severity::Charset;
             t = CharsetRewrite(t, msg::kCharsetBasic);
         }
     }
     return std::all_of(findings.begin(), findings.end(),
-                       [](const Finding& f) { return f.kind == FindingKind::Warning; });
+                       [](const Finding& f) { return f.severity == Severity::Charset; });
+}
+
+FindingsVerdict JudgeFindings(const Findings& findings) {
+    bool charset = false;
+    for (const Finding& f : findings) {
+        if (f.severity == Severity::Error) return FindingsVerdict::Invalid;
+        charset = charset || f.severity == Severity::Charset;
+    }
+    return charset ? FindingsVerdict::OnlyCharset : FindingsVerdict::Valid;
 }
 
 int CheckCreditorIdPlacement(ParsedTree& doc) {

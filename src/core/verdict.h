@@ -22,8 +22,15 @@ extern const char* const kEmptyDateException;
 extern const char* const kEmptyDateMessages[2];
 
 /// Rewrites character-set and empty-date findings in place; TRUE when every
-/// finding is a character-set finding (a warning), also for an empty list.
+/// finding is a character-set finding (severity Charset, marked as a
+/// warning), also for an empty list.
 bool RewriteCharsetFindings(Findings& findings);
+
+/// What the findings leave of a verdict, from their severities: an error
+/// fails the file; character-set findings without an error leave it correct
+/// but for unsupported characters; warnings and hints never fail it.
+enum class FindingsVerdict { Valid, OnlyCharset, Invalid };
+FindingsVerdict JudgeFindings(const Findings& findings);
 
 /// -1: a payment block or transaction lacks a creditor identifier; 1: a block
 /// carries them both at block level and in transactions; 0 otherwise.

@@ -469,7 +469,6 @@ wxString CMainFrame::ScreenW(std::string_view text) const { return W(text, &m_sc
 ViewTargets CMainFrame::Targets() {
     ViewTargets targets;
     targets.filePath = m_screen.Path();
-    targets.marks = [this] { return &m_text->Model().Marks(); };
     targets.lineText = [this](std::string_view line) { return m_screen.Convert(line); };
     targets.structure = &m_rows;
     targets.text = m_text;
@@ -693,7 +692,6 @@ bool CMainFrame::SaveReport(const std::string& target) {
     input.utf8 = doc.TextIsUtf8();
     input.title = file;
     input.report = &m_output;
-    input.marks = &m_text->Model().Marks();
     input.lineText = [this](std::string_view line) { return m_screen.Convert(line); };
     input.facts = &facts;
     input.summary = m_structureView ? m_structureView->PaymentSummary() : nullptr;

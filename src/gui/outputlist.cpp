@@ -1,22 +1,50 @@
 #include "gui/outputlist.h"
 
+#include <wx/artprov.h>
 #include <wx/clipbrd.h>
+#include <wx/imaglist.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
 
 #include <algorithm>
 
 #include "gui/ids.h"
+#include "gui/images.h"
 #include "gui/wxstr.h"
 #include "ui/framelogic.h"
 
 namespace valorix::gui {
+
+namespace {
+
+constexpr int kIconSize = 16;
+
+// The icons in the order of OutputIcon: a blank one keeps the lines without
+// an icon in line with the others.
+wxImageList* CreateOutputIcons() {
+    auto* icons = new wxImageList(kIconSize, kIconSize, true, 4);
+    wxImage blank(kIconSize, kIconSize);
+    blank.InitAlpha();
+    std::fill_n(blank.GetAlpha(), kIconSize * kIconSize, static_cast<unsigned char>(0));
+    icons->Add(wxBitmap(blank));
+    const wxArtID arts[] = {wxART_ERROR, wxART_WARNING, wxART_INFORMATION};
+    for (const wxArtID& art : arts) {
+        wxBitmap bitmap = ToolImage(art, kIconSize);
+        if (bitmap.GetWidth() != kIconSize || bitmap.GetHeight() != kIconSize)
+            bitmap = wxBitmap(bitmap.ConvertToImage().Rescale(kIconSize, kIconSize, wxIMAGE_QUALITY_HIGH));
+        icons->Add(bitmap);
+    }
+    return icons;
+}
+
+}  // namespace
 
 COutputListCtrl::COutputListCtrl(wxWindow* parent, wxWindowID id, const CScreenText* screen)
     : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize,
                  wxLC_REPORT | wxLC_VIRTUAL | wxLC_NO_HEADER | wxLC_SINGLE_SEL | wxBORDER_NONE),
       m_screen(screen) {
     SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    AssignImageList(CreateOutputIcons(), wxIMAGE_LIST_SMALL);
     InsertColumn(0, wxString());
     Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& e) { Activate(e.GetIndex()); });
     Bind(wxEVT_CONTEXT_MENU, &COutputListCtrl::OnContextMenu, this);
@@ -35,7 +63,7 @@ void COutputListCtrl::SetLines(const COutputList* lines) {
     for (long i = 0; i < count; ++i)
         if (m_lines->Lines()[static_cast<size_t>(i)].text.size() > m_lines->Lines()[longest].text.size())
             longest = static_cast<size_t>(i);
-    m_textWidth = count > 0 ? GetTextExtent(W(m_lines->Lines()[longest].text, m_screen)).x + 24 : 0;
+    m_textWidth = count > 0 ? GetTextExtent(W(m_lines->Lines()[longest].text, m_screen)).x + 24 + kIconSize : 0;
     FitColumn();
     Refresh();
 }
@@ -49,6 +77,11 @@ void COutputListCtrl::FitColumn() {
 wxString COutputListCtrl::OnGetItemText(long item, long) const {
     if (!m_lines || item < 0 || static_cast<size_t>(item) >= m_lines->Lines().size()) return wxString();
     return W(m_lines->Lines()[static_cast<size_t>(item)].text, m_screen);
+}
+
+int COutputListCtrl::OnGetItemImage(long item) const {
+    if (!m_lines || item < 0 || static_cast<size_t>(item) >= m_lines->Lines().size()) return -1;
+    return static_cast<int>(IconOf(m_lines->Lines()[static_cast<size_t>(item)]));
 }
 
 void COutputListCtrl::Activate(long line) {

@@ -1,6 +1,7 @@
 // The output pane's list: the report lines of the last fill as a virtual
-// list (a file may have hundreds of thousands of findings), double-click
-// navigation, the context menu, and copying all lines.
+// list (a file may have hundreds of thousands of findings), each finding's
+// line with the icon of its severity, double-click navigation, the context
+// menu, and copying all lines.
 #pragma once
 #include <wx/listctrl.h>
 
@@ -30,6 +31,7 @@ public:
 
 protected:
     wxString OnGetItemText(long item, long column) const override;
+    int OnGetItemImage(long item) const override;
 
 private:
     void OnContextMenu(wxContextMenuEvent&);

@@ -254,19 +254,19 @@ std::string CBankCodePairs::PartyOf(const std::string& accountOrAgent) {
     return {};
 }
 
-std::string CBankCodePairs::Iban(const std::string& party, const std::string& iban) {
+RuleText CBankCodePairs::Iban(const std::string& party, const std::string& iban) {
     Half& h = party == "Dbtr" ? m_dbtr : m_cdtr;
     h.iban = ToUpperAscii(Trim(iban));
     return Pair(h);
 }
 
-std::string CBankCodePairs::Bic(const std::string& party, const std::string& bic) {
+RuleText CBankCodePairs::Bic(const std::string& party, const std::string& bic) {
     Half& h = party == "Dbtr" ? m_dbtr : m_cdtr;
     h.bic = ToUpperAscii(Trim(bic));
     return Pair(h);
 }
 
-std::string CBankCodePairs::Pair(Half& h) {
+RuleText CBankCodePairs::Pair(Half& h) {
     if (h.iban.empty() || h.bic.empty()) return {};
     const std::string iban = h.iban, bic = h.bic;
     h = Half{};
@@ -278,7 +278,7 @@ std::string CBankCodePairs::Pair(Half& h) {
     const std::string code = iban.substr(4, 8);
     const std::string listed = BlzLookup(code);
     if (listed.empty() || BicMatchesListed(bic, listed)) return {};
-    return Format(finding::kBicNotOfBankCode.c_str(), bic.c_str(), code.c_str(), listed.c_str());
+    return finding::kBicNotOfBankCode.With(bic.c_str(), code.c_str(), listed.c_str());
 }
 
 }  // namespace valorix

@@ -13,6 +13,8 @@
 
 namespace valorix {
 
+struct RuleText;
+
 /// A bank code file written; a failure says why nothing was.
 struct BlzImport {
     long banks = 0;       ///< bank codes with a BIC
@@ -48,14 +50,14 @@ bool BicMatchesListed(const std::string& bic, const std::string& listed);
 /// Pairs each party's account IBAN with its agent's BIC within one payment
 /// block or transaction, in document order (the account comes first in one
 /// place, the agent in another). When the second of a pair arrives, the call
-/// returns the warning (CP1252) or "".
+/// returns the warning, or an empty finding.
 class CBankCodePairs {
 public:
     /// A new payment block or transaction begins: pending halves are dropped.
     void NewScope();
     /// `party`: "Dbtr" or "Cdtr" (from DbtrAcct, CdtrAgt, ...).
-    std::string Iban(const std::string& party, const std::string& iban);
-    std::string Bic(const std::string& party, const std::string& bic);
+    RuleText Iban(const std::string& party, const std::string& iban);
+    RuleText Bic(const std::string& party, const std::string& bic);
     /// The party an element path's parent names: "Dbtr" for "...DbtrAcct" or
     /// "...DbtrAgt", likewise "Cdtr"; "" otherwise.
     static std::string PartyOf(const std::string& accountOrAgent);
@@ -64,7 +66,7 @@ private:
     struct Half {
         std::string iban, bic;
     } m_dbtr, m_cdtr;
-    std::string Pair(Half& half);
+    RuleText Pair(Half& half);
 };
 
 }  // namespace valorix

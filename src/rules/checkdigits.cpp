@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/codepage.h"
+#include "rules/findings.h"
 #include "rules/scldirectory.h"
 #include "platform/strutil.h"
 
@@ -125,38 +126,39 @@ int CheckIban(const std::string& value) {
     return Mod97Of(digits.substr(4), digits.substr(0, 4)) == 1 ? 1 : 0;
 }
 
-std::string IbanFindingText(int result) {
+RuleText IbanFinding(int result) {
     switch (result) {
-        case -4: return A("Länderangabe der IBAN enthält kein SEPA fähiges Land");
+        case -4: return {A("Länderangabe der IBAN enthält kein SEPA fähiges Land"), Severity::Error};
         case -3:
-        case -1: return A("Länge der IBAN ungültig für das angegebene Land");
-        case -2: return A("IBAN enthält keine gültige Länderangabe!");
-        default: return A("IBAN ungültig!");
+        case -1: return {A("Länge der IBAN ungültig für das angegebene Land"), Severity::Error};
+        case -2: return {A("IBAN enthält keine gültige Länderangabe!"), Severity::Error};
+        default: return {A("IBAN ungültig!"), Severity::Error};
     }
 }
 
-bool CheckCreditorId(const std::string& value, std::string& message) {
+bool CheckCreditorId(const std::string& value, RuleText& finding) {
     const std::string compact = Compact(ToUpperAscii(value));
     if (compact.size() < 4 || !IsAsciiDigit(compact[2]) || !IsAsciiDigit(compact[3])) {
-        message = A("Gläubigeridentifikation beginnt mit 2-stelligem Ländercode + 2 Prüfziffern!");
+        finding = {A("Gläubigeridentifikation beginnt mit 2-stelligem Ländercode + 2 Prüfziffern!"), Severity::Error};
         return false;
     }
     if (compact.compare(0, 2, "DE") == 0) {
         if (compact.size() != 18) {
-            message = A(Format("Gläubigeridentifikation für dieses Land hat die Länge %d!", 18));
+            finding = {A(Format("Gläubigeridentifikation für dieses Land hat die Länge %d!", 18)), Severity::Error};
             return false;
         }
         bool numeric = compact[7] == '0';
         for (size_t i = 8; i < 18; ++i) numeric = numeric && IsAsciiDigit(compact[i]);
         if (!numeric) {
-            message = A("Für dieses Land ist der nationale Anteil der Gläubigeridentifikation 11-stellig numerisch "
-                        "mit einer führenden '0'!");
+            finding = {A("Für dieses Land ist der nationale Anteil der Gläubigeridentifikation 11-stellig numerisch "
+                         "mit einer führenden '0'!"),
+                       Severity::Error};
             return false;
         }
     }
     const std::string_view digits(compact);
     if (Mod97Of(compact.size() > 7 ? digits.substr(7) : std::string_view(), digits.substr(0, 4)) == 1) return true;
-    message = A("Gläubigeridentfikation ist ungültig!");
+    finding = {A("Gläubigeridentfikation ist ungültig!"), Severity::Error};
     return false;
 }
 
@@ -175,8 +177,8 @@ int CheckBic(const std::string& bic, int position, const std::string& sclIniPath
     return flags.size() < 3 ? -3 : 0;
 }
 
-std::string BicFinding(const std::string& bic, bool ownBank, int debitKind, int austrianVariant,
-                       const std::string& sclIniPath, SclDirectoryState* notUsed) {
+RuleText BicFinding(const std::string& bic, bool ownBank, int debitKind, int austrianVariant,
+                    const std::string& sclIniPath, SclDirectoryState* notUsed) {
     // The creditor's own bank of a direct debit must take part in the file's
     // scheme as well; a credit transfer asks every bank for its transfer flag.
     int result = CheckBic(bic, debitKind, sclIniPath, notUsed);
@@ -185,27 +187,30 @@ std::string BicFinding(const std::string& bic, bool ownBank, int debitKind, int 
         if (country != (austrianVariant == 0 ? "DE" : "AT")) result = -5;
     }
     const char* b = bic.c_str();
+    auto error = [](std::string text) { return RuleText{std::move(text), Severity::Error}; };
     switch (result) {
         case 1:
         case -6: return {};  // no directory to ask: said once in the summary
         case -5:
-            return Format(A(austrianVariant == 0 ? "Die BIC '%s' gehört nicht zu einem deutschen Institut."
-                                                 : "Die BIC '%s' gehört nicht zu einem Institut aus Österreich.")
-                              .c_str(),
-                          b);
-        case -4: return Format(A("Länderangabe der BIC '%s enthält kein SEPA fähiges Land.").c_str(), b);
-        case -3: return A("Das gespeicherte SEPA SCL Verzeichnis hat einen fehlerhaften Aufbau!");
-        case -2: return Format(A("BIC '%s' ist nicht im SEPA SCL Verzeichnis der Bundesbank enthalten!").c_str(), b);
+            return error(Format(A(austrianVariant == 0 ? "Die BIC '%s' gehört nicht zu einem deutschen Institut."
+                                                       : "Die BIC '%s' gehört nicht zu einem Institut aus Österreich.")
+                                    .c_str(),
+                                b));
+        case -4: return error(Format(A("Länderangabe der BIC '%s enthält kein SEPA fähiges Land.").c_str(), b));
+        case -3: return error(A("Das gespeicherte SEPA SCL Verzeichnis hat einen fehlerhaften Aufbau!"));
+        case -2:
+            return error(Format(A("BIC '%s' ist nicht im SEPA SCL Verzeichnis der Bundesbank enthalten!").c_str(), b));
         default:
             if (debitKind != 0)
-                return Format(A("Das Institut mit der BIC '%s' unterstützt lt. SEPA Verzeichnis der Bundesbank noch "
-                                "keine %sLastschriften.")
-                                  .c_str(),
-                              b, debitKind == 2 ? "B2B " : debitKind == 3 ? "COR1 " : "");
-            return Format(
-                A("Warnung : Überweisungen an '%s' sind lt. SEPA Verzeichnis der Bundesbank nicht direkt möglich!")
-                    .c_str(),
-                b);
+                return error(Format(A("Das Institut mit der BIC '%s' unterstützt lt. SEPA Verzeichnis der Bundesbank "
+                                      "noch keine %sLastschriften.")
+                                        .c_str(),
+                                    b, debitKind == 2 ? "B2B " : debitKind == 3 ? "COR1 " : ""));
+            return {Format(A("Warnung : Überweisungen an '%s' sind lt. SEPA Verzeichnis der Bundesbank nicht direkt "
+                             "möglich!")
+                               .c_str(),
+                           b),
+                    Severity::Warning};
     }
 }
 

@@ -12,6 +12,8 @@
 
 namespace valorix {
 
+struct RuleText;
+
 struct IbanLength {
     const char* country;
     int length;
@@ -31,11 +33,11 @@ std::string LettersToDigits(const std::string& compact);
 /// 1 valid; 0 wrong check digits or lower-case letters; -1 four or fewer
 /// letters and digits; -2 no country prefix; -3 wrong length; -4 no SEPA country.
 int CheckIban(const std::string& value);
-/// The finding text of a CheckIban result below 1 (CP1252).
-std::string IbanFindingText(int result);
+/// The finding of a CheckIban result below 1: an error.
+RuleText IbanFinding(int result);
 
-/// TRUE when the creditor identifier is valid; otherwise `message` (CP1252) says why.
-bool CheckCreditorId(const std::string& value, std::string& message);
+/// TRUE when the creditor identifier is valid; otherwise `finding` says why (an error).
+bool CheckCreditorId(const std::string& value, RuleText& finding);
 
 /// 1 reachable; 0 listed but not reachable for `position`; -2 not listed;
 /// -3 damaged entry; -4 country not in SEPA; -6 no valid directory to ask
@@ -44,9 +46,11 @@ bool CheckCreditorId(const std::string& value, std::string& message);
 int CheckBic(const std::string& bic, int position, const std::string& sclIniPath,
              SclDirectoryState* notUsed = nullptr);
 
-/// The whole BIC rule: level, country of the own bank, finding text. Returns
-/// the finding (CP1252) or "" when the BIC passes.
-std::string BicFinding(const std::string& bic, bool ownBank, int debitKind, int austrianVariant,
+/// The whole BIC rule: level, country of the own bank, finding. Returns the
+/// finding, or an empty one when the BIC passes: an error, but a warning for
+/// a transfer to a bank that the directory does not list as reachable for
+/// credit transfers (it may be reached another way).
+RuleText BicFinding(const std::string& bic, bool ownBank, int debitKind, int austrianVariant,
                        const std::string& sclIniPath, SclDirectoryState* notUsed = nullptr);
 
 }  // namespace valorix

@@ -4,7 +4,6 @@
 #include "platform/codepage.h"
 #include "platform/prompt.h"
 #include "platform/strutil.h"
-#include "rules/calendar.h"
 #include "rules/checkdigits.h"
 #include "rules/findings.h"
 #include "rules/references.h"
@@ -37,13 +36,13 @@ EventRuleProcessor::Pos EventRuleProcessor::CurrentPos() const {
     return p;
 }
 
-void EventRuleProcessor::Append(const std::string& text, Pos pos) {
-    m_findings.push_back(Finding{text, pos.line, pos.column});
+void EventRuleProcessor::Append(const RuleText& finding, Pos pos) {
+    m_findings.push_back(Finding{finding.text, pos.line, pos.column, FindingKind::Error, finding.severity});
 }
 
 // A finding of a start or text event: its position is the end of its element.
-void EventRuleProcessor::Record(const std::string& text, Pending pending) {
-    Append(text, Pos{0, 0});
+void EventRuleProcessor::Record(const RuleText& finding, Pending pending) {
+    Append(finding, Pos{0, 0});
     m_pendingFinding = pending;
 }
 
@@ -73,7 +72,7 @@ bool EventRuleProcessor::StartElement(const std::string& localName, const std::s
         if (Contains(qName, "GrpHdr")) {
             m_messageElementName = m_elementStack[m_elementStack.size() - 2];
         } else if (Contains(qName, "ElctrncSgntr")) {
-            Record(Format(finding::kElectronicSignature.c_str(), qName.c_str()), Pending::OfStartTag);
+            Record(finding::kElectronicSignature.With(qName.c_str()), Pending::OfStartTag);
         }
     }
     if (m_elementCount == 0) {
@@ -282,12 +281,12 @@ void EventRuleProcessor::PaymentBlockIdRule(const TextContext& text) {
 
 void EventRuleProcessor::IbanRule(const TextContext& text) {
     const int r = CheckIban(text.value);
-    if (r <= 0) Record(IbanFindingText(r), Pending::OfText);
+    if (r <= 0) Record(IbanFinding(r), Pending::OfText);
     const size_t depth = m_elementStack.size();
     if (depth > 2) {
         // The pair of the account's IBAN and its agent's BIC is judged at its second half.
         const std::string party = CBankCodePairs::PartyOf(m_elementStack[depth - 3]);
-        const std::string pair = party.empty() ? std::string() : m_bankCodes.Iban(party, text.value);
+        const RuleText pair = party.empty() ? RuleText() : m_bankCodes.Iban(party, text.value);
         if (!pair.empty()) Record(pair, Pending::OfText);
     }
 }
@@ -297,17 +296,17 @@ void EventRuleProcessor::BicRule(const TextContext& text) {
     const size_t depth = m_elementStack.size();
     if ((value.size() == 8 || value.size() == 11) && depth > 3 && Contains(m_elementStack[depth - 2], "FinInstnId")) {
         const bool ownBank = Contains(m_elementStack[depth - 4], "PmtInf");
-        const std::string finding = BicFinding(value, ownBank, m_class->debitKind, m_class->austrianVariant, m_sclIniPath,
-                                                   &m_tally->sclNotUsed);
+        const RuleText finding = BicFinding(value, ownBank, m_class->debitKind, m_class->austrianVariant, m_sclIniPath,
+                                            &m_tally->sclNotUsed);
         if (!finding.empty()) Record(finding, Pending::OfText);
         const std::string party = CBankCodePairs::PartyOf(m_elementStack[depth - 3]);
-        const std::string pair = party.empty() ? std::string() : m_bankCodes.Bic(party, value);
+        const RuleText pair = party.empty() ? RuleText() : m_bankCodes.Bic(party, value);
         if (!pair.empty()) Record(pair, Pending::OfText);
     }
 }
 
 void EventRuleProcessor::DateRule(const TextContext& text) {
-    const std::string finding = DateOrCalendarFinding(text.name, text.value, NowDate());
+    const RuleText finding = DateRuleFinding(text.name, text.value, NowDate());
     if (!finding.empty()) Record(finding, Pending::OfText);
 }
 
@@ -334,15 +333,15 @@ void EventRuleProcessor::CreditorIdRule(const TextContext& text) {
     const size_t creditor = path.find("CdtrSchmeId/");
     const size_t other = path.find("Othr/");
     if (creditor != std::string::npos && other != std::string::npos && other > creditor && m_pendingFinding == Pending::None) {
-        std::string message;
-        if (!CheckCreditorId(text.value, message)) Record(message, Pending::OfText);
+        RuleText finding;
+        if (!CheckCreditorId(text.value, finding)) Record(finding, Pending::OfText);
     }
 }
 
 void EventRuleProcessor::CheckLevel(Level& level) {
     if (level.countPos.Set() && level.txRemaining != 0) Append(finding::kCountWrong, level.countPos);
     if (level.sumPos.Set()) {
-        if (const std::string* finding = SumFinding(level.amounts.SubtractFrom(level.sum)))
+        if (const RuleText* finding = SumFinding(level.amounts.SubtractFrom(level.sum)))
             Append(*finding, level.sumPos);
     }
     level.countPos = Pos{};
@@ -428,7 +427,7 @@ void EventRuleProcessor::EndElement(const std::string& localName, const std::str
             }
         } else if ((!EndsWith(qName, "Nm") && EndsWithAny(parent, {"InitgPty", "Cdtr", "Dbtr"})) ||
                    (EndsWith(parent, "RmtInf") && EndsWith(qName, "Strd"))) {
-            Append(Format(finding::kGuidelineWarning.c_str(), qName.c_str()), CurrentPos());
+            Append(finding::kGuidelineWarning.With(qName.c_str()), CurrentPos());
         }
     }
     // The row is complete.

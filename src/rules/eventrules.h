@@ -20,6 +20,7 @@
 namespace valorix {
 
 class IPrompt;
+struct RuleText;
 
 /// What the rule pass draws into (the structure grid, tree and text page of the
 /// view) and how it asks for cancellation. Implemented by the view's logic.
@@ -128,8 +129,8 @@ private:
     /// The last finding waits for its position, the end of the open element:
     /// a finding of its text (dropped from waiting by further text), or of its start tag.
     enum class Pending { None, OfText, OfStartTag };
-    void Record(const std::string& text, Pending pending);
-    void Append(const std::string& text, Pos pos);
+    void Record(const RuleText& finding, Pending pending);
+    void Append(const RuleText& finding, Pos pos);
     Pos CurrentPos() const;
     void CheckLevel(Level& level);
 

@@ -27,12 +27,12 @@ long CReferenceRegister::EndToEndId(const std::string& id, long where) {
     return Note(m_endToEndIds, id, where);
 }
 
-std::string DuplicatePaymentBlockIdText(const std::string& id, int line) {
-    return Format(finding::kDuplicatePaymentBlockId.c_str(), id.c_str(), line);
+RuleText DuplicatePaymentBlockIdText(const std::string& id, int line) {
+    return finding::kDuplicatePaymentBlockId.With(id.c_str(), line);
 }
 
-std::string DuplicateEndToEndIdText(const std::string& id, int line) {
-    return Format(finding::kDuplicateEndToEndId.c_str(), id.c_str(), line);
+RuleText DuplicateEndToEndIdText(const std::string& id, int line) {
+    return finding::kDuplicateEndToEndId.With(id.c_str(), line);
 }
 
 std::string LocalName(const std::string& qName) {

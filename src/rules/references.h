@@ -9,6 +9,8 @@
 
 namespace valorix {
 
+struct RuleText;
+
 class CReferenceRegister {
 public:
     /// Forgets everything: a new file.
@@ -26,9 +28,9 @@ private:
     std::unordered_map<std::string, long> m_blockIds, m_endToEndIds;
 };
 
-/// The finding texts (CP1252) for a repeated id whose first occurrence ends on `line`.
-std::string DuplicatePaymentBlockIdText(const std::string& id, int line);
-std::string DuplicateEndToEndIdText(const std::string& id, int line);
+/// The findings (warnings) for a repeated id whose first occurrence ends on `line`.
+RuleText DuplicatePaymentBlockIdText(const std::string& id, int line);
+RuleText DuplicateEndToEndIdText(const std::string& id, int line);
 
 /// "PmtInfId" of "PmtInfId" and of "p:PmtInfId".
 std::string LocalName(const std::string& qName);

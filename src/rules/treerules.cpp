@@ -6,7 +6,6 @@
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/strutil.h"
-#include "rules/calendar.h"
 #include "rules/checkdigits.h"
 #include "rules/findings.h"
 #include "rules/scldirectory.h"
@@ -141,8 +140,8 @@ void CTreeRules::NewWalk() {
     m_bankCodeScope = nullptr;
 }
 
-void CTreeRules::Append(const std::string& text, int line, int column, FindingKind kind) {
-    m_findings.push_back(Finding{text, line, column, kind});
+void CTreeRules::Append(const RuleText& finding, int line, int column, FindingKind kind) {
+    m_findings.push_back(Finding{finding.text, line, column, kind, finding.severity});
 }
 
 bool CTreeRules::ClosingTagPosition(const std::string& closingTag, long from, int& line, int& column) {
@@ -166,14 +165,14 @@ int CTreeRules::FindingLine(long start) {
     return line;
 }
 
-void CTreeRules::LeafFinding(const std::string& text, const std::string& name, const std::string& value, long start) {
+void CTreeRules::LeafFinding(const RuleText& finding, const std::string& name, const std::string& value, long start) {
     int line = 0, column = 0;
     if (!ElementEndPosition(start, line, column)) {
         // Counted as if start tag, value and closing tag stood from the start tag on.
         m_positions.LineColumn(start, line, column);
         column += static_cast<int>(2 * name.size() + value.size() + 5);
     }
-    Append(text, line, column);
+    Append(finding, line, column);
 }
 
 // The rules of a leaf in tree mode, in the order they are tried (event mode's
@@ -200,8 +199,8 @@ bool CTreeRules::Passes(Gate gate) const {
     return false;
 }
 
-void CTreeRules::Report(const LeafContext& leaf, const std::string& text) {
-    LeafFinding(text, leaf.elementName, leaf.elementValue, leaf.start);
+void CTreeRules::Report(const LeafContext& leaf, const RuleText& finding) {
+    LeafFinding(finding, leaf.elementName, leaf.elementValue, leaf.start);
 }
 
 bool CTreeRules::Enters(const std::string& name) const {
@@ -242,14 +241,14 @@ void CTreeRules::PairBankCode(const LeafContext& leaf, DomNode* holder, bool iba
         m_bankCodes.NewScope();
         m_bankCodeScope = scope;
     }
-    const std::string text = iban ? m_bankCodes.Iban(party, leaf.value) : m_bankCodes.Bic(party, leaf.value);
-    if (!text.empty()) Report(leaf, text);
+    const RuleText finding = iban ? m_bankCodes.Iban(party, leaf.value) : m_bankCodes.Bic(party, leaf.value);
+    if (!finding.empty()) Report(leaf, finding);
 }
 
 void CTreeRules::IbanRule(const LeafContext& leaf) {
     if (leaf.value.size() > 4) {
         const int r = CheckIban(leaf.value);
-        if (r < 1) Report(leaf, IbanFindingText(r));
+        if (r < 1) Report(leaf, IbanFinding(r));
     }
     if (m_class.IsPaymentFile() && leaf.parent) PairBankCode(leaf, Tree::ParentOf(leaf.parent), true);
 }
@@ -265,8 +264,8 @@ void CTreeRules::BicRule(const LeafContext& leaf) {
     if ((value.size() == 8 || value.size() == 11) && Contains(leaf.parentName, "FinInstnId") && agent &&
         Tree::ParentOf(agent)) {
         const bool ownBank = Contains(Tree::NameOf(Tree::ParentOf(agent)), "PmtInf");
-        const std::string finding = BicFinding(value, ownBank, m_class.debitKind, m_class.austrianVariant, m_sclIniPath,
-                                                   &m_tally.sclNotUsed);
+        const RuleText finding = BicFinding(value, ownBank, m_class.debitKind, m_class.austrianVariant, m_sclIniPath,
+                                            &m_tally.sclNotUsed);
         if (!finding.empty()) Report(leaf, finding);
         PairBankCode(leaf, agent, false);
     }
@@ -307,13 +306,13 @@ void CTreeRules::CreditorIdRule(const LeafContext& leaf) {
     bool creditor = false;
     for (DomNode* r = Tree::ParentOf(leaf.parent); r && !creditor; r = Tree::ParentOf(r))
         creditor = Contains(Tree::NameOf(r), "CdtrSchmeId");
-    std::string message;
-    if (creditor && !CheckCreditorId(leaf.value, message)) Report(leaf, "Fehler: " + message);
+    RuleText finding;
+    if (creditor && !CheckCreditorId(leaf.value, finding)) Report(leaf, {"Fehler: " + finding.text, finding.severity});
 }
 
 void CTreeRules::DateRule(const LeafContext& leaf) {
     if (DatePart(leaf.value).size() != 10) return;
-    const std::string finding = DateOrCalendarFinding(leaf.name, leaf.value, NowDate());
+    const RuleText finding = DateRuleFinding(leaf.name, leaf.value, NowDate());
     if (!finding.empty()) Report(leaf, finding);
 }
 
@@ -336,8 +335,8 @@ void CTreeRules::ElementWithChildren(const std::string& name, const std::vector<
         m_positions.LineColumn(end, line, column);
         const bool tooLong = EndsWith(child, "Strd") && m_positions.ContentChars(childStarts[i]) > 140;
         if (!m_class.IsPaymentFile()) continue;
-        if (tooLong) Append(Format(finding::kGuidelineWarningTooLong.c_str(), child.c_str()), line, column);
-        else Append(Format(finding::kGuidelineWarning.c_str(), child.c_str()), line, column, FindingKind::Warning);
+        if (tooLong) Append(finding::kGuidelineWarningTooLong.With(child.c_str()), line, column);
+        else Append(finding::kGuidelineWarning.With(child.c_str()), line, column, FindingKind::Warning);
     }
 }
 
@@ -365,7 +364,7 @@ void CTreeRules::CheckCountsAndSums(ParsedTree& parser) {
         StartTags starts(m_positions, name);
         for (DomNode* e : elements) {
             const long start = starts.Next();
-            const std::string* text = finding(e, scopeOf(e));
+            const RuleText* text = finding(e, scopeOf(e));
             if (!text) continue;
             int line = -1, column = -1;
             if (!ElementEndPosition(start, line, column)) line = column = -1;
@@ -414,7 +413,7 @@ void CTreeRules::CheckMandateRules(ParsedTree& parser) {
         for (DomNode* mandate : mandateElements) {
             const long start = mandates.Next();
             struct Noted {
-                std::string text;
+                RuleText finding;
                 int line = -1, column = -1;
             };
             std::vector<Noted> amendment, signature, original;
@@ -422,9 +421,9 @@ void CTreeRules::CheckMandateRules(ParsedTree& parser) {
             // the mandate's child number `index` (counted from 0).
             std::vector<long> childStarts;
             if (start > 0) m_positions.ElementEnd(start, &childStarts);
-            auto noteAfter = [&](std::vector<Noted>& into, const std::string& text, const std::string& closingTag,
+            auto noteAfter = [&](std::vector<Noted>& into, const RuleText& finding, const std::string& closingTag,
                                  long index = -1) {
-                Noted n{text};
+                Noted n{finding};
                 bool found = false;
                 if (index >= 0)
                     found = static_cast<size_t>(index) < childStarts.size() &&
@@ -444,7 +443,7 @@ void CTreeRules::CheckMandateRules(ParsedTree& parser) {
                 const std::string name = Tree::NameOf(child);
                 if (Contains(name, "DtOfSgntr")) break;
                 if (Contains(name, "ElctrncSgntr")) {
-                    noteAfter(signature, Format(finding::kElectronicSignature.c_str(), name.c_str()), "", index);
+                    noteAfter(signature, finding::kElectronicSignature.With(name.c_str()), "", index);
                     continue;
                 }
                 if (Contains(name, "AmdmntInfDtls")) {
@@ -466,7 +465,7 @@ void CTreeRules::CheckMandateRules(ParsedTree& parser) {
                 break;
             }
             for (const auto* list : {&amendment, &signature, &original})
-                for (const Noted& n : *list) Append(n.text, n.line, n.column);
+                for (const Noted& n : *list) Append(n.finding, n.line, n.column);
         }
     }
     parser.SetCurrent(parser.GetDocument());

@@ -27,6 +27,8 @@
 
 namespace valorix {
 
+struct RuleText;
+
 /// Positions in the checked text, for the findings of tree mode.
 class ITextPositions {
 public:
@@ -113,7 +115,7 @@ private:
     };
     static const LeafRule kLeafRules[];
     bool Passes(Gate gate) const;
-    void Report(const LeafContext& leaf, const std::string& text);
+    void Report(const LeafContext& leaf, const RuleText& finding);
     /// The account or agent `holder` (DbtrAcct, CdtrAgt, ...) within its block
     /// or transaction: the pair of IBAN and BIC is judged at its second half.
     void PairBankCode(const LeafContext& leaf, DomNode* holder, bool iban);
@@ -132,7 +134,7 @@ private:
     void CheckCountsAndSums(ParsedTree& parser);
     void CheckMandateRules(ParsedTree& parser);
     /// The finding of a leaf: at its element's end, or where its end would be.
-    void LeafFinding(const std::string& text, const std::string& name, const std::string& value, long start);
+    void LeafFinding(const RuleText& finding, const std::string& name, const std::string& value, long start);
     /// Line and column just after the closing tag found at or after `from`; false when there is none.
     bool ClosingTagPosition(const std::string& closingTag, long from, int& line, int& column);
     /// Line and column just after the end of the element whose start tag is
@@ -140,7 +142,7 @@ private:
     bool ElementEndPosition(long start, int& line, int& column);
     /// The line a finding of the element whose start tag is at `start` stands on.
     int FindingLine(long start);
-    void Append(const std::string& text, int line, int column, FindingKind kind = FindingKind::Error);
+    void Append(const RuleText& finding, int line, int column, FindingKind kind = FindingKind::Error);
 
     const Classification& m_class;
     RuleTally& m_tally;

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/strutil.h"
+#include "rules/calendar.h"
 #include "rules/findings.h"
 
 namespace valorix {
@@ -51,7 +52,7 @@ Currency CAmountRun::SubtractFrom(Currency sum) const {
     return sum;
 }
 
-const std::string* SumFinding(const Currency& rest) {
+const RuleText* SumFinding(const Currency& rest) {
     if (!rest.readable) return &finding::kSumUnreadable;
     if (!rest.valid) return &finding::kSumTooLarge;
     return rest.units != 0 ? &finding::kSumWrong : nullptr;
@@ -160,6 +161,18 @@ std::string DateFinding(const std::string& name, const std::string& fullValue, d
         text += year < 1900 ? "kann nicht von jedem Programm verarbeitet werden." : "liegt nicht in der Vergangenheit!";
     }
     return text + "!";
+}
+
+RuleText DateRuleFinding(const std::string& name, const std::string& value, double now) {
+    const std::string date = DateFinding(name, value, now);
+    if (!date.empty()) return {date, Severity::Hint};
+    // The calendar says a date is no business day, or a collection date comes
+    // too early; it gives the text alone, filled in from one of the two.
+    std::string text = CalendarFinding(name, value, now);
+    const RuleText& tooEarly = finding::kCollectionTooEarly;
+    const size_t fixed = tooEarly.text.find('%');
+    const bool warning = text.compare(0, fixed, tooEarly.text, 0, fixed) == 0;
+    return {std::move(text), warning ? tooEarly.severity : finding::kNotBusinessDay.severity};
 }
 
 bool UnnestRequestedDate(std::string& name, const std::string& parent, std::string& value) {

@@ -5,6 +5,8 @@
 
 namespace valorix {
 
+struct RuleText;
+
 /// Digits after the point a currency value holds: the finest fraction any
 /// schema allows for a decimal amount or control sum.
 inline constexpr int kAmountDigits = 17;
@@ -40,7 +42,7 @@ private:
 /// The finding for a control sum minus its amounts: none (nullptr) when it is
 /// exactly 0, else that the sum is wrong, or that it cannot be checked
 /// because a value is unreadable or too large.
-const std::string* SumFinding(const Currency& rest);
+const RuleText* SumFinding(const Currency& rest);
 
 /// The leading decimal number of `text` (leading blanks and a sign allowed),
 /// as a signed 32-bit value; 0 without digits.
@@ -64,6 +66,9 @@ std::string DatePart(const std::string& value);
 /// the element `name` with value `value` at local time `now` (a day count as
 /// NowDate gives), or "" when the date is fine. CP1252.
 std::string DateFinding(const std::string& name, const std::string& value, double now);
+/// The finding of an execution, collection or signature date: the date
+/// rule's hint, else the bank calendar's hint or warning; empty for none.
+RuleText DateRuleFinding(const std::string& name, const std::string& value, double now);
 /// The editions after 3.0 nest the requested date in <Dt> or <DtTm> below
 /// <ReqdExctnDt> (or <ReqdColltnDt>): for such an element `name` becomes the
 /// outer name and a date with time its date, so the date rule reads it as the

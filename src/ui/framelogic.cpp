@@ -46,6 +46,17 @@ std::string OutputCopyText(const COutputList& list) {
     return out;
 }
 
+OutputIcon IconOf(const OutputLine& line) {
+    if (!line.severity) return OutputIcon::None;
+    switch (*line.severity) {
+        case Severity::Error: return OutputIcon::Error;
+        case Severity::Warning:
+        case Severity::Charset: return OutputIcon::Warning;
+        case Severity::Hint: return OutputIcon::Hint;
+    }
+    return OutputIcon::Error;
+}
+
 void CScreenText::SetPath(const std::string& path) {
     m_path = path;
     m_engineName = PathText(path);

@@ -33,6 +33,11 @@ inline int ToggledExpand(int value) { return value == 0 ? 1 : 0; }
 /// All lines of the output list joined by "\r\n" (none after the last).
 std::string OutputCopyText(const COutputList& list);
 
+/// The icon of an output line: a finding's by its severity (character-set
+/// findings as warnings); none for the verdict and the summary's messages.
+enum class OutputIcon { None, Error, Warning, Hint };
+OutputIcon IconOf(const OutputLine& line);
+
 /// Engine text (Windows-1252) as UTF-8 for the screen. The engine writes the
 /// name of the open file in its code page, with '?' for the characters the
 /// code page lacks: where that form stands in a text, the real name (UTF-8,

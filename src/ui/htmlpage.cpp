@@ -63,14 +63,14 @@ const char* const kScript =
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-struct Finding {
+struct LineFinding {
     size_t index;
     std::string text;
     bool error;
 };
 
 // A finding's message in its colour, the target of its report line's link.
-std::string MessageDiv(const Finding& f) {
+std::string MessageDiv(const LineFinding& f) {
     return Format("<div class=\"msg %s\" id=\"f%u\">", f.error ? "err" : "warn", static_cast<unsigned>(f.index)) +
            HtmlEscape(f.text) + "</div>";
 }
@@ -95,7 +95,7 @@ private:
 
 class CWriter {
 public:
-    CWriter(const HtmlPageInput& in, std::map<long, std::vector<Finding>>& findings, const CLines* lines)
+    CWriter(const HtmlPageInput& in, std::map<long, std::vector<LineFinding>>& findings, const CLines* lines)
         : m_in(in), m_text(*in.text), m_findings(findings), m_lines(lines) {}
 
     std::string Body() {
@@ -172,7 +172,7 @@ private:
     std::string FindingClass(long pos) const {
         const auto it = m_findings.find(pos);
         if (it == m_findings.end()) return {};
-        for (const Finding& f : it->second)
+        for (const LineFinding& f : it->second)
             if (f.error) return " class=\"err\"";
         return " class=\"warn\"";
     }
@@ -185,7 +185,7 @@ private:
         if (it == m_findings.end()) return {};
         m_placed.insert(pos);
         std::string out;
-        for (const Finding& f : it->second)
+        for (const LineFinding& f : it->second)
             out += MessageDiv(f);
         return out;
     }
@@ -246,7 +246,7 @@ private:
 
     const HtmlPageInput& m_in;
     const std::string& m_text;
-    std::map<long, std::vector<Finding>>& m_findings;
+    std::map<long, std::vector<LineFinding>>& m_findings;
     const CLines* m_lines;
     std::set<long> m_placed;
     std::string m_out;
@@ -312,21 +312,21 @@ std::pair<long, long> PlaceOf(const std::string& text) {
 // Above the large-file bound: the lines of the findings with two lines of
 // context either side, each finding's message below its line.
 std::string Excerpt(const HtmlPageInput& in, const CLines& lines,
-                    const std::map<long, std::vector<Finding>>& findings) {
+                    const std::map<long, std::vector<LineFinding>>& findings) {
     constexpr size_t kContext = 2, kLongLine = 1000, kWindow = 400;
     const std::string& text = *in.text;
     // The findings by 0-based line; one without a position is keyed -L by its line L.
-    std::map<size_t, std::vector<const Finding*>> byLine;
+    std::map<size_t, std::vector<const LineFinding*>> byLine;
     std::map<size_t, long> columnOf;
     std::string beyond;  // findings of lines the text does not have: after it
     for (const auto& [pos, list] : findings) {
         const size_t line = pos >= 0 ? lines.LineOf(static_cast<size_t>(pos)) : static_cast<size_t>(-pos - 1);
         if (line >= lines.Count()) {
-            for (const Finding& f : list)
+            for (const LineFinding& f : list)
                 beyond += MessageDiv(f);
             continue;
         }
-        for (const Finding& f : list) byLine[line].push_back(&f);
+        for (const LineFinding& f : list) byLine[line].push_back(&f);
         if (pos >= 0) columnOf.emplace(line, pos - static_cast<long>(lines.Start(line)));
         else columnOf.emplace(line, PlaceOf(list.front().text).second - 1);
     }
@@ -351,7 +351,7 @@ std::string Excerpt(const HtmlPageInput& in, const CLines& lines,
             std::string cls;
             if (here != byLine.end()) {
                 cls = " class=\"warn\"";
-                for (const Finding* f : here->second)
+                for (const LineFinding* f : here->second)
                     if (f->error) cls = " class=\"err\"";
             }
             out += "<div" + cls + Format("><span class=\"ln\">%u</span>", static_cast<unsigned>(l + 1)) +
@@ -359,7 +359,7 @@ std::string Excerpt(const HtmlPageInput& in, const CLines& lines,
                    HtmlEscape(ShownBytes(std::string_view(text).substr(cutFrom, cutTo - cutFrom), in.utf8)) +
                    (cutTo < b ? " …" : "") + "</span></div>";
             if (here != byLine.end())
-                for (const Finding* f : here->second)
+                for (const LineFinding* f : here->second)
                     out += MessageDiv(*f);
         }
         shownTo = to;
@@ -403,9 +403,13 @@ std::string TotalsCells(const SummaryTotals& t) {
            "</td><td class=\"num\">" + sums + DeclaredSum(t) + "</td>";
 }
 
-const char* SeverityWord(const std::string& text, bool error) {
-    if (error) return "Fehler";
-    return Contains(text, " : Warnung") ? "Warnung" : "Hinweis";
+// A line with a position is a finding's: an error unless its severity says
+// otherwise.
+bool IsErrorLine(const OutputLine& line) { return !line.severity || *line.severity == Severity::Error; }
+
+const char* SeverityWord(const OutputLine& line) {
+    if (IsErrorLine(line)) return "Fehler";
+    return *line.severity == Severity::Warning ? "Warnung" : "Hinweis";
 }
 
 }  // namespace
@@ -434,11 +438,8 @@ std::string HtmlPage(const HtmlPageInput& in) {
     const std::string& text = in.text ? *in.text : kNone;
     const HtmlReportFacts* facts = in.facts;
     const auto line = [&](std::string_view t) { return in.lineText ? in.lineText(t) : Cp1252ToUtf8(t); };
-    // The findings by the position of their element; their colour from the marks.
-    std::map<long, uint32_t> colours;
-    if (in.marks)
-        for (const CTextPageModel::Mark& m : *in.marks) colours.emplace(m.start, m.rgb);
-    std::map<long, std::vector<Finding>> findings;
+    // The findings by the position of their element.
+    std::map<long, std::vector<LineFinding>> findings;
     std::vector<long> keyOf;  // each report line's key in `findings`; LONG_MIN: no finding
     const std::vector<OutputLine> none;
     const std::vector<OutputLine>& lines = in.report ? in.report->Lines() : none;
@@ -453,11 +454,8 @@ std::string HtmlPage(const HtmlPageInput& in) {
             if (!facts || place <= 0) continue;
             key = -place;  // line L as -L, before any element
         }
-        // Errors red; hints and warnings blue, as the text page marks them or as they say.
-        const auto c = colours.find(key);
-        const bool hint =
-            (c != colours.end() && c->second == kBlue) || Contains(t, " : Hinweis") || Contains(t, " : Warnung");
-        findings[key].push_back({i, t, !hint});
+        // Errors red; warnings, hints and character-set findings blue.
+        findings[key].push_back({i, t, IsErrorLine(lines[i])});
         keyOf.back() = key;
     }
     const bool excerpt = facts && facts->excerpt;
@@ -469,7 +467,7 @@ std::string HtmlPage(const HtmlPageInput& in) {
         body = writer.Body();
     }
     const auto isError = [&](size_t i) {
-        for (const Finding& f : findings[keyOf[i]])
+        for (const LineFinding& f : findings[keyOf[i]])
             if (f.index == i) return f.error;
         return true;
     };
@@ -521,7 +519,7 @@ std::string HtmlPage(const HtmlPageInput& in) {
             const bool error = isError(i);
             page += Format("<tr class=\"%s\"><td class=\"num\">%s</td><td class=\"num\">%s</td><td>%s</td>",
                            error ? "err" : "warn", l > 0 ? std::to_string(l).c_str() : "",
-                           c > 0 ? std::to_string(c).c_str() : "", SeverityWord(t, error)) +
+                           c > 0 ? std::to_string(c).c_str() : "", SeverityWord(lines[i])) +
                     Format("<td><a class=\"%s\" href=\"#f%u\">", error ? "err" : "warn", static_cast<unsigned>(i)) +
                     HtmlEscape(t) + "</a></td></tr>\n";
         }

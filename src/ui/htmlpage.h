@@ -45,8 +45,6 @@ struct HtmlPageInput {
     bool utf8 = true;                   ///< the file is UTF-8 (else Windows-1252)
     std::string title;                  ///< the file's name (UTF-8)
     const COutputList* report = nullptr;
-    /// The text page's marks: a finding takes the colour of the mark at its element.
-    const std::vector<CTextPageModel::Mark>* marks = nullptr;
     /// A report line (Windows-1252) as UTF-8; null: plain conversion.
     std::function<std::string(std::string_view)> lineText;
     /// Set: the page is the report to save and share.

@@ -37,20 +37,6 @@ const char* const kNoCharacterDataHeads[] = {"no character data is allowed", "No
 
 }  // namespace
 
-std::string ReportVerdictLine(const std::string& verdict, const Findings& findings) {
-    const size_t at = verdict.find("korrektes SEPA XML");
-    if (at == std::string::npos || at == 0) return verdict;
-    const bool error = std::any_of(findings.begin(), findings.end(),
-                                   [](const Finding& f) { return StartsWith(f.text, "Fehler:"); });
-    if (!error) return verdict;
-    std::string line = verdict;
-    const std::string from = "korrektes SEPA XML Dokument ";
-    const size_t pos = line.find(from);
-    if (pos != std::string::npos) line.replace(pos, from.size(), "XML Dokument, das nicht der Schemadefinition ");
-    if (!line.empty()) line.pop_back();
-    return line + " entspricht!";
-}
-
 long MarkFinding(ITextPage& page, int L, int C, const std::string& M, int kind) {
     return MarkFinding(page, CTextColumns(page.GetText(), true), L, C, M, kind);
 }
@@ -168,8 +154,7 @@ long MarkFinding(ITextPage& page, const CTextColumns& columns, int L, int C, con
 }
 
 void BuildReport(ITextPage& page, const CTextColumns& columns, COutputList& output, const CheckResult& result) {
-    if (!result.messages.empty()) output.AddLine(ReportVerdictLine(result.messages[0], result.findings), 0);
-    for (size_t i = 1; i < result.messages.size(); ++i) output.AddLine(result.messages[i], 0);
+    for (const std::string& message : result.messages) output.AddLine(message, 0);
     for (const std::string& note : result.notes) output.AddLine(note, 0);
     const StrayCharacters& stray = result.stray;
     if (!stray.positions.empty()) {
@@ -177,8 +162,8 @@ void BuildReport(ITextPage& page, const CTextColumns& columns, COutputList& outp
         // Each stray character is marked, adjacent ones as one run.
         for (size_t i = 0; i < stray.listed.size(); ++i)
             output.AddLine(FindingLine(stray.listed[i].line, stray.listed[i].column, stray.listed[i].text),
-                           stray.positions[i]);
-        if (!stray.more.empty()) output.AddLine(stray.more, stray.positions[stray.listed.size()]);
+                           stray.positions[i], Severity::Error);
+        if (!stray.more.empty()) output.AddLine(stray.more, stray.positions[stray.listed.size()], Severity::Error);
         const std::vector<long>& at = stray.positions;
         for (size_t i = 0; i < at.size();) {
             size_t end = i + 1;
@@ -212,7 +197,7 @@ void BuildReport(ITextPage& page, const CTextColumns& columns, COutputList& outp
         last.column = column;
         last.kind = kind;
         last.subject = std::move(subject);
-        output.AddLine(FindingLine(line, column, result.ReportText(finding)), last.range.result);
+        output.AddLine(FindingLine(line, column, result.ReportText(finding)), last.range.result, finding.severity);
     }
     page.SetCaret(0);
     page.HideSelection(false);

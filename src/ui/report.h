@@ -23,10 +23,6 @@ long MarkFinding(ITextPage& page, int line, int column, const std::string& text,
 /// page's text (built once per report).
 long MarkFinding(ITextPage& page, const CTextColumns& columns, int line, int column, const std::string& text, int kind);
 
-/// The verdict line of the output pane: a correct-file verdict reads as a
-/// schema failure when some finding is an error ("Fehler:").
-std::string ReportVerdictLine(const std::string& verdict, const Findings& findings);
-
 /// The short page (UTF-8) shown instead of a large file, linking to
 /// `pathName` (UTF-8, as the file system names it).
 std::string LargeFilePageText(const std::string& pathName);

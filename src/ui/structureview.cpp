@@ -186,8 +186,6 @@ void CStructureView::ShowInBrowser(bool large, const COutputList& report) {
     input.utf8 = m_doc.TextIsUtf8();
     input.title = path;
     input.report = &report;
-    if (const auto* model = dynamic_cast<const CTextPageModel*>(m_t.text)) input.marks = &model->Marks();
-    else if (m_t.marks) input.marks = m_t.marks();
     input.lineText = m_t.lineText;
     input.summary = PaymentSummary();
     // Without a page of its own the file itself is shown.

@@ -35,8 +35,6 @@ struct ViewTargets {
     /// The file's name as the file system has it (UTF-8) for the browser
     /// page; empty: the document's name is taken.
     std::string filePath;
-    /// The text page's marks when the page is no CTextPageModel; null: none.
-    std::function<const std::vector<CTextPageModel::Mark>*()> marks;
     /// A report line (Windows-1252) as the screen shows it (UTF-8); null: plain conversion.
     std::function<std::string(std::string_view)> lineText;
     /// Creates the progress dialog for large documents, with its caption and

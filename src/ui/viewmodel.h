@@ -5,10 +5,13 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "xml/finding.h"
 
 namespace valorix {
 
@@ -139,17 +142,20 @@ private:
     mutable std::unique_ptr<Index> m_index;
 };
 
-/// One line of the output pane: its text and the text-page position it refers
-/// to (0 none, -1 not found).
+/// One line of the output pane: its text, the text-page position it refers
+/// to (0 none, -1 not found) and, for a finding's line, the finding's severity.
 struct OutputLine {
     std::string text;
     long position;
+    std::optional<Severity> severity;  ///< none: the verdict and the summary's messages
 };
 
 class COutputList {
 public:
     void Clear() { m_lines.clear(); }
-    void AddLine(std::string text, long position) { m_lines.push_back({std::move(text), position}); }
+    void AddLine(std::string text, long position, std::optional<Severity> severity = std::nullopt) {
+        m_lines.push_back({std::move(text), position, severity});
+    }
     const std::vector<OutputLine>& Lines() const { return m_lines; }
 
 private:

@@ -14,11 +14,19 @@ namespace valorix {
 /// parser library itself.
 enum class FindingKind : uint8_t { Error = 0, Fatal = 1, Warning = 2, XmlException = 3, DomException = 4, Other = 255 };
 
+/// What a finding means for the verdict, set where the finding is made: an
+/// error fails the file; warnings and hints are for the person who sends the
+/// file and never make it fail; character-set findings (values the banks'
+/// character set does not allow) leave the verdict of a correct file with
+/// unsupported characters when they are all there is.
+enum class Severity : uint8_t { Error, Warning, Hint, Charset };
+
 struct Finding {
     std::string text;  ///< CP1252
     int line = 0;      ///< 1-based; 0 or -1: no position
     int column = 0;
     FindingKind kind = FindingKind::Error;
+    Severity severity = Severity::Error;
 
     bool operator==(const Finding&) const = default;
 };

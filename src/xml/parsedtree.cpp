@@ -314,7 +314,7 @@ ParsedTree::ParseOutcome ParsedTree::RunParse(const std::string& text) {
             m_parser->setValidationScheme(XercesDOMParser::Val_Always);
             m_parser->useCachedGrammarInParse(true);
         } else {
-            out.records.push_back(Finding{SchemaLoadFailedText(m_schema), -1, -1, FindingKind::Error});
+            out.records.push_back(Finding{SchemaLoadFailedText(m_schema), -1, -1, FindingKind::Error, Severity::Error});
         }
     }
     m_parser->setErrorHandler(m_reporter.get());
@@ -347,7 +347,7 @@ ParsedTree::ParseOutcome ParsedTree::RunParse(const std::string& text) {
         exceptionKind = FindingKind::Other;
     }
     if (!exceptionText.empty()) {
-        out.records.push_back(Finding{exceptionText, -1, -1, exceptionKind});
+        out.records.push_back(Finding{exceptionText, -1, -1, exceptionKind, Severity::Error});
     } else if (!out.excess) {
         // A parse stopped by a fatal error keeps the elements read so far.
         tree.Finish();
@@ -366,10 +366,10 @@ bool ParsedTree::Parse(const std::string& text, Findings& findings) {
     ParseOutcome outcome = RunParse(text);
     findings = std::move(outcome.records);
     for (const auto& refusal : m_resolver->Refusals())
-        findings.push_back(Finding{RefusalText(refusal.systemId), refusal.line, refusal.column, FindingKind::Fatal});
+        findings.push_back(Finding{RefusalText(refusal.systemId), refusal.line, refusal.column, FindingKind::Fatal, Severity::Error});
     findings.insert(findings.end(), m_reporter->m_findings.begin(), m_reporter->m_findings.end());
     if (outcome.excess)
-        findings.push_back(Finding{outcome.excess->text, outcome.excess->line, outcome.excess->column, FindingKind::Fatal});
+        findings.push_back(Finding{outcome.excess->text, outcome.excess->line, outcome.excess->column, FindingKind::Fatal, Severity::Error});
     m_reporter->resetErrors();
     return findings.empty();
 }

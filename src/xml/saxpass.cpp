@@ -145,7 +145,7 @@ void CNVContenhandler::GetPosition(int& column, int& line) const {
 namespace {
 
 void AddRecord(CProcessXmlDoc* p, const std::string& text, int line, int column, FindingKind kind) {
-    p->m_findings.push_back(Finding{text, line, column, kind});
+    p->m_findings.push_back(Finding{text, line, column, kind, Severity::Error});
 }
 
 }  // namespace
@@ -229,7 +229,7 @@ int RunSaxPass(const std::string& source, CProcessXmlDoc* processor, const std::
     for (size_t i = 0; i < reporter.m_findings.size(); ++i) {
         if (processor) {
             if (fullRecords) processor->m_findings.push_back(reporter.m_findings[i]);
-            else processor->m_findings.push_back(Finding{reporter.m_formatted[i]});
+            else processor->m_findings.push_back(Finding{reporter.m_formatted[i], 0, 0, FindingKind::Error, Severity::Error});
         } else {
             errorText += (errorText.empty() ? "" : "\r\n") + reporter.m_formatted[i];
         }

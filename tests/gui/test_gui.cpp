@@ -3,6 +3,7 @@
 // and keys send them, screenshots written into the build folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <wx/clipbrd.h>
@@ -157,11 +158,22 @@ TEST_F(Gui, OutputPaneEqualsTheCommandLineForEverySample) {
             for (size_t i = 0; i < cli.size(); ++i) {
                 EXPECT_EQ(gui[i].text, cli[i].text) << f;
                 EXPECT_EQ(gui[i].position, cli[i].position) << f << " line " << i;
+                EXPECT_EQ(gui[i].severity, cli[i].severity) << f << " line " << i;
             }
-            // The list control shows exactly these lines.
+            // The list control shows exactly these lines, the verdict without
+            // an icon and a finding with its severity's.
             ASSERT_EQ(m_frame->OutputList()->GetItemCount(), static_cast<int>(cli.size()));
             if (!cli.empty()) {
                 EXPECT_EQ(C(m_frame->OutputList()->GetItemText(0)), cli[0].text);
+                const auto finding = std::find_if(cli.begin(), cli.end(), [](const OutputLine& l) { return l.severity.has_value(); });
+                for (const size_t i : {size_t{0}, static_cast<size_t>(finding - cli.begin())}) {
+                    if (i == cli.size()) continue;
+                    wxListItem item;
+                    item.SetId(static_cast<long>(i));
+                    item.SetMask(wxLIST_MASK_IMAGE);
+                    ASSERT_TRUE(m_frame->OutputList()->GetItem(item)) << f;
+                    EXPECT_EQ(item.GetImage(), static_cast<int>(IconOf(cli[i]))) << f << " line " << i;
+                }
             }
         }
     }
