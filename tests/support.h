@@ -22,7 +22,7 @@ struct CheckDocumentProbe {
     /// Event mode: the rule pass ran after the load, not in the load's one pass.
     static bool RulePassSeparate(const CheckDocument& d) { return d.m_saxCheckReady; }
     /// Event mode: where the rule pass found the creditor identifiers.
-    static int CreditorIdPlacement(const CheckDocument& d) { return d.m_processor->m_creditorIdPlacement; }
+    static int CreditorIdPlacement(const CheckDocument& d) { return d.m_processor->CreditorIdPlacement(); }
 };
 }  // namespace valorix
 

@@ -108,14 +108,14 @@ TEST(SaxPass, CollectingPass) {
         "<PmtTpInf><SvcLvl><Cd>URGP</Cd></SvcLvl><LclInstrm><Cd>B2B</Cd></LclInstrm></PmtTpInf>"
         "<PmtTpInf><SvcLvl><Cd>SEPA</Cd></SvcLvl></PmtTpInf></p:X></p:Document>";
     ASSERT_EQ(RunSaxPass(text, &p, "", true), 0);
-    EXPECT_EQ(p.m_rootName, "p:Document");
-    EXPECT_EQ(p.m_rootUri, "urn:iso:std:iso:20022:tech:xsd:pain.008.001.02");
+    EXPECT_EQ(p.RootName(), "p:Document");
+    EXPECT_EQ(p.RootUri(), "urn:iso:std:iso:20022:tech:xsd:pain.008.001.02");
     EXPECT_EQ(names, (std::vector<std::string>{"p", "a"}));  // local names
-    EXPECT_EQ(p.m_prefixedNameCount, 5u);
+    EXPECT_EQ(p.PrefixedNameCount(), 5u);
     // "p:Cd" is no "Cd"; a code equal to the first one is not repeated.
-    EXPECT_EQ(p.m_serviceLevelCodes, (std::vector<std::string>{"SEPA", "URGP"}));
-    EXPECT_EQ(p.m_localInstrumentCodes, (std::vector<std::string>{"CORE", "B2B"}));
-    EXPECT_EQ(p.m_elementCount, 18u);
+    EXPECT_EQ(p.ServiceLevelCodes(), (std::vector<std::string>{"SEPA", "URGP"}));
+    EXPECT_EQ(p.LocalInstrumentCodes(), (std::vector<std::string>{"CORE", "B2B"}));
+    EXPECT_EQ(p.ElementCount(), 18u);
     EXPECT_TRUE(p.m_findings.empty());
 }
 

@@ -154,7 +154,7 @@ bool CheckDocument::RunSaxCheck(IEventSink* sink) {
     std::unique_ptr<CProcessXmlDoc> slipReader;
     if (m_options.slip) {
         slipReader = SummaryReader(slip);
-        m_processor->m_alsoTo = slipReader.get();
+        m_processor->AlsoTo(slipReader.get());
     }
     // The older DK subset on a second core meanwhile, for a file the newest rejects.
     std::future<bool> older;
@@ -180,7 +180,7 @@ bool CheckDocument::RunSaxCheck(IEventSink* sink) {
     auto judged = [this] { return JudgeFindings(m_processor->m_findings); };
     FindingsVerdict verdict = judged();
     const bool schemaFindings = m_processor->m_schemaRecordsEnd > m_processor->m_schemaRecordsBegin;
-    m_processor->m_alsoTo = nullptr;
+    m_processor->AlsoTo(nullptr);
     const bool parserSilent = ParserSilent(*m_processor);
     if (schemaFindings && SwitchToOlderSubset()) {
         // The newest subset's findings go; the rules' findings stay.
@@ -201,7 +201,7 @@ bool CheckDocument::RunSaxCheck(IEventSink* sink) {
     }
     // The verdict.
     BuildVerdict(verdict == FindingsVerdict::Valid, verdict == FindingsVerdict::OnlyCharset,
-                 m_processor->m_creditorIdPlacement, m_result.classification.isEmw != 0, m_filePath, m_result.classification.edition);
+                 m_processor->CreditorIdPlacement(), m_result.classification.isEmw != 0, m_filePath, m_result.classification.edition);
     return true;
 }
 
@@ -402,12 +402,12 @@ CheckDocument::EventFacts CheckDocument::CollectEventFacts(const std::string& te
     RunSaxPass(text, &collecting, std::string(), true);
     facts.wellFormed = collecting.m_findings.empty();
     facts.findings = std::move(collecting.m_findings);
-    facts.root = collecting.m_rootName;
-    facts.ns = collecting.m_rootUri;
-    facts.prefixCount = static_cast<int>(collecting.m_prefixedNameCount);
-    facts.localInstruments = std::move(collecting.m_localInstrumentCodes);
-    facts.serviceLevels = std::move(collecting.m_serviceLevelCodes);
-    facts.elementCount = collecting.m_elementCount;
+    facts.root = collecting.RootName();
+    facts.ns = collecting.RootUri();
+    facts.prefixCount = static_cast<int>(collecting.PrefixedNameCount());
+    facts.localInstruments = collecting.LocalInstrumentCodes();
+    facts.serviceLevels = collecting.ServiceLevelCodes();
+    facts.elementCount = collecting.ElementCount();
     return facts;
 }
 
@@ -437,10 +437,10 @@ std::optional<std::string> CheckDocument::CheckInOneEventPass(std::string text, 
             EventFacts read;
             if (ParserSilent(p) || m_switchedToOlder) {
                 read = guessed;
-                read.prefixCount = static_cast<int>(p.m_prefixedNameCount);
-                read.localInstruments = p.m_localInstrumentCodes;
-                read.serviceLevels = p.m_serviceLevelCodes;
-                read.elementCount = p.m_elementCount;
+                read.prefixCount = static_cast<int>(p.PrefixedNameCount());
+                read.localInstruments = p.LocalInstrumentCodes();
+                read.serviceLevels = p.ServiceLevelCodes();
+                read.elementCount = p.ElementCount();
             } else {
                 read = CollectEventFacts(m_content);
                 collected = read;

@@ -59,6 +59,20 @@ public:
     bool WantsCharacters() const override;
     void EndElement(const std::string& localName, const std::string& qName, const std::string& uri) override;
 
+    // What a pass read, for detection and the verdict.
+    uint32_t ElementCount() const { return m_elementCount; }
+    const std::string& RootName() const { return m_rootName; }
+    const std::string& RootUri() const { return m_rootUri; }
+    /// Element names written with a prefix, after the root's.
+    uint32_t PrefixedNameCount() const { return m_prefixedNameCount; }
+    const std::vector<std::string>& ServiceLevelCodes() const { return m_serviceLevelCodes; }
+    const std::vector<std::string>& LocalInstrumentCodes() const { return m_localInstrumentCodes; }
+    /// -1 a creditor identifier is missing, 1 given at both levels, 0 neither.
+    int CreditorIdPlacement() const { return m_creditorIdPlacement; }
+    /// Every event goes to `also` too (null: to nobody else), e.g. the slip's reader.
+    void AlsoTo(CProcessXmlDoc* also) { m_alsoTo = also; }
+
+private:
     std::vector<std::string>* m_rootAttrNames;
     std::vector<std::string>* m_rootAttrValues;
     uint32_t m_elementCount = 0;
@@ -69,10 +83,9 @@ public:
     std::vector<std::string> m_localInstrumentCodes;
     std::string m_messageElementName;
     std::string m_rootXmlns;
-    int m_creditorIdPlacement = 0;  ///< -1 missing, 1 both levels, 0 neither
+    int m_creditorIdPlacement = 0;
     uint32_t m_txInPmtInf = 0, m_txWithCreditorId = 0;
 
-private:
     struct Pos {
         int line = -1, column = 0;
         bool Set() const { return line != -1; }
