@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "platform/dates.h"
 #include "platform/filelock.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
@@ -80,6 +81,22 @@ TEST(Profile, KeysAreFoldersAndValuesAreFiles) {
     EXPECT_TRUE(fs::is_regular_file(dir / "HKCU/Software/Norvane/Valorix/OPTION/SAX"));
     WriteFile(dir / "HKCU/Software/Norvane/Valorix/OPTION/EXPAND", "kaputt");
     EXPECT_EQ(profile.GetInt("OPTION", "EXPAND", 1), 1);
+}
+
+TEST(Dates, CalendarDays) {
+    struct Case {
+        int year, month, day;
+        bool ok;
+    } cases[] = {
+        {2024, 2, 29, true},   {2000, 2, 29, true},  {1900, 2, 29, false}, {2023, 2, 29, false},
+        {2100, 2, 29, false},  {2024, 2, 30, false}, {2024, 4, 30, true},  {2024, 4, 31, false},
+        {2024, 12, 31, true},  {2024, 1, 1, true},   {2024, 0, 1, false},  {2024, 13, 1, false},
+        {2024, 1, 0, false},   {2024, 1, 32, false}, {2024, -1, 1, false}, {2024, 1, -1, false},
+        {2024, 257, 1, false}, {2024, 1, 257, false},  // beyond the byte a month or day is kept in
+        {0, 2, 29, true},      {-4, 2, 29, true},    {1002000, 2, 29, true}, {1001900, 2, 29, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsCalendarDay(c.year, c.month, c.day), c.ok) << c.year << "-" << c.month << "-" << c.day;
 }
 
 TEST(Clock, SettableForTests) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/dates.h"
 #include "platform/strutil.h"
 #include "rules/findings.h"
 #include "rules/values.h"
@@ -24,11 +25,9 @@ bool ReadIsoDate(const std::string& text, int& dayNumber) {
     for (size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
         if (text[i] < '0' || text[i] > '9') return false;
     const int y = std::stoi(text.substr(0, 4)), m = std::stoi(text.substr(5, 2)), d = std::stoi(text.substr(8, 2));
-    if (m < 1 || m > 12 || d < 1) return false;
-    int ry = 0, rm = 0, rd = 0;
+    if (!IsCalendarDay(y, m, d)) return false;
     dayNumber = DayNumber(y, m, d);
-    CalendarDate(dayNumber, ry, rm, rd);
-    return ry == y && rm == m && rd == d;  // 31 April and 29 February of other years come back changed
+    return true;
 }
 }  // namespace
 

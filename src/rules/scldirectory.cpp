@@ -12,6 +12,7 @@
 
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "platform/dates.h"
 #include "platform/paths.h"
 #include "platform/strutil.h"
 
@@ -116,10 +117,7 @@ bool IsPlausibleStand(std::string_view stand) {
     const int year = 2000 + (stand[0] - '0') * 10 + (stand[1] - '0');
     const int month = (stand[2] - '0') * 10 + (stand[3] - '0');
     const int day = (stand[4] - '0') * 10 + (stand[5] - '0');
-    if (month < 1 || month > 12 || day < 1) return false;
-    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-    if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return false;
+    if (!IsCalendarDay(year, month, day)) return false;
     // A directory is published shortly before it becomes valid, never years
     // ahead: a date that far in the future would win every comparison.
     return MakeDate(year, month, day) <= NowDate() + 366;

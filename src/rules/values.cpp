@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "platform/dates.h"
 #include "platform/strutil.h"
 #include "rules/findings.h"
 
@@ -107,14 +108,6 @@ Currency ParseAmount(const std::string& text) {
 }
 
 namespace {
-bool IsCalendarDate(int y, int m, int d) {
-    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (y < 1 || m < 1 || m > 12 || d < 1) return false;
-    int days = kDays[m - 1];
-    if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) days = 29;
-    return d <= days;
-}
-
 int LeadingNumber(const std::string& s) {
     int n = 0;
     for (char c : s) {
@@ -142,7 +135,7 @@ std::string DateFinding(const std::string& name, const std::string& fullValue, d
     const int year = LeadingNumber(value.substr(0, 4));
     const int month = value.size() >= 7 ? LeadingNumber(value.substr(5, 2)) : 0;
     const int day = LeadingNumber(value.substr(value.size() - 2));
-    const bool valid = IsCalendarDate(year, month, day);
+    const bool valid = year >= 1 && IsCalendarDay(year, month, day);
     const bool execution = Contains(name, "ReqdExctnDt") || Contains(name, "ReqdColltnDt");
     bool finding = year < 1900;
     if (!finding && valid) {
