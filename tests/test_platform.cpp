@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <memory>
 #include <thread>
 
@@ -15,6 +16,7 @@
 #include "platform/inifile.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/strutil.h"
 #include "support.h"
 
 namespace valorix::test {
@@ -61,6 +63,7 @@ TEST(IniFile, WindowsProfileSemantics) {
     EXPECT_EQ(ReadIniInt(ini, "BIC", "NUM", 7), 42);
     EXPECT_EQ(ReadIniInt(ini, "BIC", "WORD", 7), 0);
     EXPECT_EQ(ReadIniInt(ini, "BIC", "ABSENT", 7), 7);
+    EXPECT_EQ(ReadIniInt(ini, "BIC", "LONG", 7), 0x7FFFFFFF);  // held at the 32-bit bound
 
     ASSERT_TRUE(WriteIniString(ini, "Bic", "stand", "250101"));
     ASSERT_TRUE(WriteIniString(ini, "BIC", "NEW", "v"));
@@ -81,6 +84,8 @@ TEST(Profile, KeysAreFoldersAndValuesAreFiles) {
     EXPECT_TRUE(fs::is_regular_file(dir / "HKCU/Software/Norvane/Valorix/OPTION/SAX"));
     WriteFile(dir / "HKCU/Software/Norvane/Valorix/OPTION/EXPAND", "kaputt");
     EXPECT_EQ(profile.GetInt("OPTION", "EXPAND", 1), 1);
+    WriteFile(dir / "HKCU/Software/Norvane/Valorix/OPTION/WIDTH", "-99999999999");
+    EXPECT_EQ(profile.GetInt("OPTION", "WIDTH", 1), INT_MIN);  // held at the bound, as on Windows
 }
 
 TEST(Dates, CalendarDays) {
@@ -97,6 +102,49 @@ TEST(Dates, CalendarDays) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsCalendarDay(c.year, c.month, c.day), c.ok) << c.year << "-" << c.month << "-" << c.day;
+}
+
+// The number at the start of a text, and a text that is a number and nothing else.
+TEST(Numbers, LeadingAndWholeNumbers) {
+    const std::optional<long long> none;
+    struct Case {
+        const char* text;
+        bool sign;
+        long long value;
+        size_t length;
+        bool overflow;
+        std::optional<long long> whole;
+    } cases[] = {
+        {"42", true, 42, 2, false, 42},
+        {"+42", true, 42, 3, false, 42},
+        {"-42", true, -42, 3, false, -42},
+        {"-0", true, 0, 2, false, 0},
+        {"007", false, 7, 3, false, 7},
+        {"+42", false, 0, 0, false, none},  // without signs
+        {"-42", false, 0, 0, false, none},
+        {"", true, 0, 0, false, none},
+        {"+", true, 0, 0, false, none},
+        {"-", true, 0, 0, false, none},
+        {"+-5", true, 0, 0, false, none},  // one sign only
+        {"--5", true, 0, 0, false, none},
+        {" 5", true, 0, 0, false, none},  // no blanks before
+        {"5 ", true, 5, 1, false, none},  // nor after
+        {"12ab", true, 12, 2, false, none},
+        {"1.5", true, 1, 1, false, none},
+        {"x1", true, 0, 0, false, none},
+        {"9223372036854775807", true, LLONG_MAX, 19, false, LLONG_MAX},
+        {"-9223372036854775808", true, LLONG_MIN, 20, false, LLONG_MIN},
+        {"9223372036854775808", true, LLONG_MAX, 19, true, none},
+        {"-9223372036854775809", true, LLONG_MIN, 20, true, none},
+        {"+99999999999999999999999x", true, LLONG_MAX, 24, true, none},
+    };
+    for (const Case& c : cases) {
+        const LeadingNumber n = ReadLeadingNumber(c.text, c.sign);
+        EXPECT_EQ(n.value, c.value) << c.text;
+        EXPECT_EQ(n.length, c.length) << c.text;
+        EXPECT_EQ(n.overflow, c.overflow) << c.text;
+        EXPECT_EQ(ParseNumber(c.text, c.sign), c.whole) << c.text;
+    }
 }
 
 TEST(Clock, SettableForTests) {

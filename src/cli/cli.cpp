@@ -132,14 +132,7 @@ struct Options {
 };
 
 // A number written in decimal digits alone (an optional sign), or none.
-std::optional<long long> WholeNumber(const std::string& text) {
-    long long value = 0;
-    const char* end = text.data() + text.size();
-    const char* begin = text.data() + (!text.empty() && text[0] == '+');
-    const auto [at, error] = std::from_chars(begin, end, value);
-    if (begin == end || error != std::errc() || at != end) return std::nullopt;
-    return value;
-}
+std::optional<long long> WholeNumber(const std::string& text) { return ParseNumber(text); }
 
 // Parses the arguments; returns false (after printing why) on a usage error.
 bool ParseArgs(const std::vector<std::string>& args, Options& o, std::ostream& err) {

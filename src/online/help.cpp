@@ -26,13 +26,8 @@ void RunHelp(AppValues& app, IPrompt& prompt) {
 namespace {
 // The number a text forms: its digits, all of them; -1 for anything else.
 int NumberOf(const std::string& text) {
-    if (text.empty() || text.size() > 6) return -1;
-    int n = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return -1;
-        n = n * 10 + (c - '0');
-    }
-    return n;
+    const std::optional<long long> n = text.size() > 6 ? std::nullopt : ParseNumber(text, false);
+    return n ? static_cast<int>(*n) : -1;
 }
 }  // namespace
 

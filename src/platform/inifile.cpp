@@ -1,5 +1,6 @@
 #include "platform/inifile.h"
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -79,14 +80,8 @@ std::string ReadIniString(const std::string& path, const std::string& section, c
 int ReadIniInt(const std::string& path, const std::string& section, const std::string& key, int def) {
     auto value = Lookup(path, section, key);
     if (!value) return def;
-    const std::string& v = *value;
-    size_t i = 0;
-    bool negative = false;
-    if (i < v.size() && (v[i] == '-' || v[i] == '+')) negative = v[i++] == '-';
-    long long n = 0;
-    while (i < v.size() && v[i] >= '0' && v[i] <= '9' && n < 0x7FFFFFFF) n = n * 10 + (v[i++] - '0');
-    if (n > 0x7FFFFFFF) n = 0x7FFFFFFF;
-    return static_cast<int>(negative ? -n : n);
+    // Clamped to the 32-bit range, the same bound either side.
+    return static_cast<int>(std::clamp<long long>(ReadLeadingNumber(*value).value, -0x7FFFFFFF, 0x7FFFFFFF));
 }
 
 bool WriteIniString(const std::string& path, const std::string& section, const std::string& key,

@@ -22,11 +22,13 @@ std::string GermanDate(int dayNumber) {
 // "YYYY-MM-DD" of a real calendar date; false for anything else.
 bool ReadIsoDate(const std::string& text, int& dayNumber) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-    for (size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
-        if (text[i] < '0' || text[i] > '9') return false;
-    const int y = std::stoi(text.substr(0, 4)), m = std::stoi(text.substr(5, 2)), d = std::stoi(text.substr(8, 2));
-    if (!IsCalendarDay(y, m, d)) return false;
-    dayNumber = DayNumber(y, m, d);
+    const std::string_view t(text);
+    const auto y = ParseNumber(t.substr(0, 4), false), m = ParseNumber(t.substr(5, 2), false),
+               d = ParseNumber(t.substr(8, 2), false);
+    if (!y || !m || !d) return false;
+    const int year = static_cast<int>(*y), month = static_cast<int>(*m), day = static_cast<int>(*d);
+    if (!IsCalendarDay(year, month, day)) return false;
+    dayNumber = DayNumber(year, month, day);
     return true;
 }
 }  // namespace

@@ -300,13 +300,12 @@ namespace {
 
 // "Zeile 12/7 : ..." as line 12, column 7; zeros when the line says no place.
 std::pair<long, long> PlaceOf(const std::string& text) {
-    long line = 0, column = 0;
     if (!StartsWith(text, "Zeile ")) return {0, 0};
-    size_t p = 6;
-    while (p < text.size() && text[p] >= '0' && text[p] <= '9') line = line * 10 + (text[p++] - '0');
-    if (p < text.size() && text[p] == '/')
-        for (++p; p < text.size() && text[p] >= '0' && text[p] <= '9'; ++p) column = column * 10 + (text[p] - '0');
-    return {std::min(line, 999999999L), std::min(column, 999999999L)};
+    const std::string_view t(text);
+    const LeadingNumber line = ReadLeadingNumber(t.substr(6), false);
+    const size_t p = 6 + line.length;
+    const long long column = p < t.size() && t[p] == '/' ? ReadLeadingNumber(t.substr(p + 1), false).value : 0;
+    return {static_cast<long>(std::min(line.value, 999999999LL)), static_cast<long>(std::min(column, 999999999LL))};
 }
 
 // Above the large-file bound: the lines of the findings with two lines of
