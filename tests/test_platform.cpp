@@ -49,6 +49,39 @@ TEST(CodePage, PathsShowTheirControlCharacters) {
     EXPECT_EQ(PathText("j\xC3\xBCrgen\n.xml"), "j\xFCrgen\\n.xml");
 }
 
+TEST(IniFile, LinesByKind) {
+    using K = IniLine::Kind;
+    struct Case {
+        const char* text;
+        K kind;
+        const char* name;
+        const char* value;
+    } cases[] = {
+        {"", K::Blank, "", ""},
+        {" \t\r", K::Blank, "", ""},
+        {"[BIC]", K::Section, "BIC", ""},
+        {"  [ bic ] trailing\r", K::Section, "bic", ""},
+        {"[]", K::Section, "", ""},
+        {"[a]=b", K::Section, "a", ""},
+        {"[open=1", K::Entry, "[open", "1"},  // no closing bracket: no section
+        {"[", K::Other, "", ""},
+        {"key=value", K::Entry, "key", "value"},
+        {" Stand =  240115 \r", K::Entry, "Stand", "240115"},
+        {"k=v=w", K::Entry, "k", "v=w"},
+        {"key=", K::Entry, "key", ""},
+        {"=value", K::Entry, "", "value"},
+        {"; a=b", K::Comment, "", ""},
+        {"  ;[BIC]", K::Comment, "", ""},
+        {"no equals sign", K::Other, "", ""},
+    };
+    for (const Case& c : cases) {
+        const IniLine l = ParseIniLine(c.text);
+        EXPECT_EQ(l.kind, c.kind) << c.text;
+        EXPECT_EQ(l.name, c.name) << c.text;
+        EXPECT_EQ(l.value, c.value) << c.text;
+    }
+}
+
 TEST(IniFile, WindowsProfileSemantics) {
     TempDir dir;
     const std::string ini = dir / "t.ini";

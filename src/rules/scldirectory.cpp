@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/dates.h"
+#include "platform/inifile.h"
 #include "platform/paths.h"
 #include "platform/strutil.h"
 
@@ -65,33 +66,6 @@ bool ForEachLine(const std::string& path,
 }
 
 namespace {
-
-// An INI line: a section header, a key with its value, or something else.
-struct IniLine {
-    enum Kind { Other, Section, Entry } kind = Other;
-    std::string name;   // section name, or key (both trimmed)
-    std::string value;  // trimmed
-};
-
-IniLine ParseIniLine(std::string_view text) {
-    IniLine l;
-    const std::string t = Trim(text);
-    if (t.size() >= 2 && t.front() == '[') {
-        const size_t close = t.find(']');
-        if (close != std::string::npos) {
-            l.kind = IniLine::Section;
-            l.name = Trim(std::string_view(t).substr(1, close - 1));
-            return l;
-        }
-    }
-    if (t.empty() || t[0] == ';') return l;
-    const size_t eq = t.find('=');
-    if (eq == std::string::npos) return l;
-    l.kind = IniLine::Entry;
-    l.name = Trim(std::string_view(t).substr(0, eq));
-    l.value = Trim(std::string_view(t).substr(eq + 1));
-    return l;
-}
 
 bool IsBicKey(std::string_view key) {
     if (key.size() != 8 && key.size() != 11) return false;
@@ -152,8 +126,8 @@ SclFileCheck ValidateSclDirectory(const std::string& path) {
     };
     const bool read = ForEachLine(path, [&](std::string_view text, long number, bool tooLong) {
         if (tooLong) return fail(Format("Zeile %ld ist zu lang.", number));
-        if (Trim(text).empty()) return true;
         const IniLine l = ParseIniLine(text);
+        if (l.kind == IniLine::Blank) return true;
         if (l.kind == IniLine::Section) {
             if (!EqualsNoCase(l.name, "BIC") || inBic)
                 return fail(Format("Zeile %ld ist kein Abschnitt [BIC].", number));
