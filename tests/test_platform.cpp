@@ -182,9 +182,10 @@ TEST(Numbers, LeadingAndWholeNumbers) {
 
 TEST(Clock, SettableForTests) {
     SetClock(MakeDate(2026, 12, 10, 12, 0, 0));
-    EXPECT_DOUBLE_EQ(NowDate(), 46366.5);  // day count since 30.12.1899
+    EXPECT_EQ(NowDate(), std::chrono::local_days(std::chrono::year(2026) / 12 / 10) + std::chrono::hours(12));
+    EXPECT_DOUBLE_EQ(DayCount(NowDate()), 46366.5);  // day count since 30.12.1899
     SetClock(std::nullopt);
-    EXPECT_GT(NowDate(), 46000.0);
+    EXPECT_GT(DayCount(NowDate()), 46000.0);
 }
 
 // A lock another holds: not had at once, not had when its bound passes,

@@ -335,7 +335,7 @@ std::vector<std::string> CCheckHistory::Record(const FileSummary& summary, const
     // Every file that is not compared says so: a history can be locked for
     // one file of a batch and free again for the next.
     if (!Open(true)) return Hint(m_error);
-    const double now = NowDate();
+    const double now = DayCount(NowDate());
     int rc = Exec(m_db, "BEGIN IMMEDIATE");
     if (rc != SQLITE_OK) return Hint(Reason(rc, "nicht schreibbar"));
     const auto fail = [&](int code, const std::string& what) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "rules/classification.h"
 #include "rules/summary.h"
 #include "xml/parsedtree.h"
@@ -92,7 +93,7 @@ public:
     /// encoding): its columns then count characters, not bytes.
     bool m_textIsUtf8 = true;
     uint32_t m_elementCount = 0;
-    double m_checkTime = 0;
+    LocalTime m_checkTime{};
     /// Event mode: the rule pass is still to run (RunSaxCheck): the load got
     /// as far as it (no early stop) and did not run it itself.
     bool m_saxCheckReady = false;

@@ -94,7 +94,7 @@ bool IsPlausibleStand(std::string_view stand) {
     if (!IsCalendarDay(year, month, day)) return false;
     // A directory is published shortly before it becomes valid, never years
     // ahead: a date that far in the future would win every comparison.
-    return MakeDate(year, month, day) <= NowDate() + 366;
+    return MakeDate(year, month, day) <= NowDate() + std::chrono::days(366);
 }
 
 bool SclStandIsNewer(const std::string& candidate, const std::string& local) {

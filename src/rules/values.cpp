@@ -101,7 +101,7 @@ std::string DatePart(const std::string& value) {
     return value;
 }
 
-std::string DateFinding(const std::string& name, const std::string& fullValue, double now) {
+std::string DateFinding(const std::string& name, const std::string& fullValue, LocalTime now) {
     const std::string value = DatePart(fullValue);
     if (value.size() < 2) return {};
     const int year = LeadingDigits(value.substr(0, 4));
@@ -111,7 +111,7 @@ std::string DateFinding(const std::string& name, const std::string& fullValue, d
     const bool execution = Contains(name, "ReqdExctnDt") || Contains(name, "ReqdColltnDt");
     bool finding = year < 1900;
     if (!finding && valid) {
-        const double date = MakeDate(year, month, day);
+        const LocalTime date = MakeDate(year, month, day);
         finding = execution ? date < now : date > now;
     }
     if (!finding) return {};

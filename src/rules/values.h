@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/clock.h"
+
 namespace valorix {
 
 /// Digits after the point a currency value holds: the finest fraction any
@@ -63,7 +65,7 @@ std::string DatePart(const std::string& value);
 /// The date rule of execution, collection and signature dates: the hint for
 /// the element `name` with value `value` at local time `now` (a day count as
 /// NowDate gives), or "" when the date is fine. CP1252.
-std::string DateFinding(const std::string& name, const std::string& value, double now);
+std::string DateFinding(const std::string& name, const std::string& value, LocalTime now);
 /// The editions after 3.0 nest the requested date in <Dt> or <DtTm> below
 /// <ReqdExctnDt> (or <ReqdColltnDt>): for such an element `name` becomes the
 /// outer name and a date with time its date, so the date rule reads it as the

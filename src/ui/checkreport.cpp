@@ -26,7 +26,7 @@ std::optional<FileSummary> AddClosingMessages(CheckDocument& doc, const ReportHo
 }
 
 long TellCheckTime(const CheckDocument& doc, const AppValues& app, IPrompt& prompt) {
-    const long seconds = std::lround((NowDate() - doc.m_checkTime) * 86400.0);
+    const long seconds = static_cast<long>((NowDate() - doc.m_checkTime).count());
     if (app.ShowSecondsOption() != 0) prompt.Message(Format("%u Sekunden", static_cast<unsigned>(seconds)));
     return seconds;
 }

@@ -532,18 +532,15 @@ std::string HtmlPage(const HtmlPageInput& in) {
     return page;
 }
 
-HtmlReportFacts ReportFacts(std::string_view bytes, const std::string& name, double checkTime,
+HtmlReportFacts ReportFacts(std::string_view bytes, const std::string& name, LocalTime checkTime,
                             const std::string& version, const std::string& sclDate, bool large) {
     HtmlReportFacts facts;
     facts.name = ShownBytes(name, true);  // a name that is no valid UTF-8 stays readable
     facts.size = bytes.size();
     facts.sha256 = Sha256Hex(bytes);
-    // Days since 30.12.1899 and the time of day as a calendar date and clock time.
-    const long long seconds = std::llround(checkTime * 86400.0);
-    const std::chrono::sys_days day =
-        std::chrono::sys_days(std::chrono::year{1899} / 12 / 30) + std::chrono::days(seconds / 86400);
+    const std::chrono::local_days day = std::chrono::floor<std::chrono::days>(checkTime);
     const std::chrono::year_month_day ymd(day);
-    const long long s = seconds % 86400;
+    const long long s = (checkTime - day).count();
     facts.checkTime = Format("%02u.%02u.%04d %02lld:%02lld:%02lld", static_cast<unsigned>(ymd.day()),
                              static_cast<unsigned>(ymd.month()), static_cast<int>(ymd.year()), s / 3600, s / 60 % 60,
                              s % 60);
