@@ -86,7 +86,7 @@ TEST(Calendar, FindingsOfRequestedDates) {
         {thursday, "ReqdExctnDt", "2026-12-1", ""},
     };
     for (const auto& c : cases) {
-        const double now = MakeDate(std::stoi(c.today.substr(0, 4)), std::stoi(c.today.substr(5, 2)),
+        const LocalTime now = MakeDate(std::stoi(c.today.substr(0, 4)), std::stoi(c.today.substr(5, 2)),
                                     std::stoi(c.today.substr(8, 2)), 12, 0, 0);
         const std::string finding = DateOrCalendarFinding(c.name, c.value, now);
         EXPECT_EQ(U8(finding), c.finding) << c.today << " " << c.name << " " << c.value;

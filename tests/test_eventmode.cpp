@@ -664,7 +664,7 @@ TEST_F(EventMode, RequestedDatesAgainstTheCalendarInBothModes) {
     struct Case {
         const char* name;
         std::string xml;
-        double now;
+        LocalTime now;
         std::vector<std::string> lines;
     } cases[] = {
         {"Dt on Boxing Day, DtTm on New Year's Day",

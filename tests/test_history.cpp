@@ -332,7 +332,7 @@ TEST_F(History, HistoryOfTheFirstLayoutKeepsItsEntries) {
     std::string blocks = "\n";
     for (const BlockSummary& block : old.blocks)
         blocks += block.iban + ";" + block.date + ";1;EUR " + Amount(block.totals.sums.at("EUR")) + " \t" + block.id + "\n";
-    const double day = MakeDate(2026, 11, 30, 8, 15, 0);
+    const double day = DayCount(MakeDate(2026, 11, 30, 8, 15, 0));
     ASSERT_TRUE(Sql(file, "PRAGMA journal_mode=WAL;"
                           "CREATE TABLE checked (id INTEGER PRIMARY KEY, checked REAL NOT NULL, path TEXT NOT NULL,"
                           " sha256 TEXT NOT NULL, msgid TEXT NOT NULL, initiator TEXT NOT NULL, blocks TEXT NOT NULL);"

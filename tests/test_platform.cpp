@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <memory>
 #include <thread>
 
@@ -10,10 +11,12 @@
 
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "platform/dates.h"
 #include "platform/filelock.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/strutil.h"
 #include "support.h"
 
 namespace valorix::test {
@@ -46,6 +49,39 @@ TEST(CodePage, PathsShowTheirControlCharacters) {
     EXPECT_EQ(PathText("j\xC3\xBCrgen\n.xml"), "j\xFCrgen\\n.xml");
 }
 
+TEST(IniFile, LinesByKind) {
+    using K = IniLine::Kind;
+    struct Case {
+        const char* text;
+        K kind;
+        const char* name;
+        const char* value;
+    } cases[] = {
+        {"", K::Blank, "", ""},
+        {" \t\r", K::Blank, "", ""},
+        {"[BIC]", K::Section, "BIC", ""},
+        {"  [ bic ] trailing\r", K::Section, "bic", ""},
+        {"[]", K::Section, "", ""},
+        {"[a]=b", K::Section, "a", ""},
+        {"[open=1", K::Entry, "[open", "1"},  // no closing bracket: no section
+        {"[", K::Other, "", ""},
+        {"key=value", K::Entry, "key", "value"},
+        {" Stand =  240115 \r", K::Entry, "Stand", "240115"},
+        {"k=v=w", K::Entry, "k", "v=w"},
+        {"key=", K::Entry, "key", ""},
+        {"=value", K::Entry, "", "value"},
+        {"; a=b", K::Comment, "", ""},
+        {"  ;[BIC]", K::Comment, "", ""},
+        {"no equals sign", K::Other, "", ""},
+    };
+    for (const Case& c : cases) {
+        const IniLine l = ParseIniLine(c.text);
+        EXPECT_EQ(l.kind, c.kind) << c.text;
+        EXPECT_EQ(l.name, c.name) << c.text;
+        EXPECT_EQ(l.value, c.value) << c.text;
+    }
+}
+
 TEST(IniFile, WindowsProfileSemantics) {
     TempDir dir;
     const std::string ini = dir / "t.ini";
@@ -60,6 +96,7 @@ TEST(IniFile, WindowsProfileSemantics) {
     EXPECT_EQ(ReadIniInt(ini, "BIC", "NUM", 7), 42);
     EXPECT_EQ(ReadIniInt(ini, "BIC", "WORD", 7), 0);
     EXPECT_EQ(ReadIniInt(ini, "BIC", "ABSENT", 7), 7);
+    EXPECT_EQ(ReadIniInt(ini, "BIC", "LONG", 7), 0x7FFFFFFF);  // held at the 32-bit bound
 
     ASSERT_TRUE(WriteIniString(ini, "Bic", "stand", "250101"));
     ASSERT_TRUE(WriteIniString(ini, "BIC", "NEW", "v"));
@@ -80,13 +117,75 @@ TEST(Profile, KeysAreFoldersAndValuesAreFiles) {
     EXPECT_TRUE(fs::is_regular_file(dir / "HKCU/Software/Norvane/Valorix/OPTION/SAX"));
     WriteFile(dir / "HKCU/Software/Norvane/Valorix/OPTION/EXPAND", "kaputt");
     EXPECT_EQ(profile.GetInt("OPTION", "EXPAND", 1), 1);
+    WriteFile(dir / "HKCU/Software/Norvane/Valorix/OPTION/WIDTH", "-99999999999");
+    EXPECT_EQ(profile.GetInt("OPTION", "WIDTH", 1), INT_MIN);  // held at the bound, as on Windows
+}
+
+TEST(Dates, CalendarDays) {
+    struct Case {
+        int year, month, day;
+        bool ok;
+    } cases[] = {
+        {2024, 2, 29, true},   {2000, 2, 29, true},  {1900, 2, 29, false}, {2023, 2, 29, false},
+        {2100, 2, 29, false},  {2024, 2, 30, false}, {2024, 4, 30, true},  {2024, 4, 31, false},
+        {2024, 12, 31, true},  {2024, 1, 1, true},   {2024, 0, 1, false},  {2024, 13, 1, false},
+        {2024, 1, 0, false},   {2024, 1, 32, false}, {2024, -1, 1, false}, {2024, 1, -1, false},
+        {2024, 257, 1, false}, {2024, 1, 257, false},  // beyond the byte a month or day is kept in
+        {0, 2, 29, true},      {-4, 2, 29, true},    {1002000, 2, 29, true}, {1001900, 2, 29, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsCalendarDay(c.year, c.month, c.day), c.ok) << c.year << "-" << c.month << "-" << c.day;
+}
+
+// The number at the start of a text, and a text that is a number and nothing else.
+TEST(Numbers, LeadingAndWholeNumbers) {
+    const std::optional<long long> none;
+    struct Case {
+        const char* text;
+        bool sign;
+        long long value;
+        size_t length;
+        bool overflow;
+        std::optional<long long> whole;
+    } cases[] = {
+        {"42", true, 42, 2, false, 42},
+        {"+42", true, 42, 3, false, 42},
+        {"-42", true, -42, 3, false, -42},
+        {"-0", true, 0, 2, false, 0},
+        {"007", false, 7, 3, false, 7},
+        {"+42", false, 0, 0, false, none},  // without signs
+        {"-42", false, 0, 0, false, none},
+        {"", true, 0, 0, false, none},
+        {"+", true, 0, 0, false, none},
+        {"-", true, 0, 0, false, none},
+        {"+-5", true, 0, 0, false, none},  // one sign only
+        {"--5", true, 0, 0, false, none},
+        {" 5", true, 0, 0, false, none},  // no blanks before
+        {"5 ", true, 5, 1, false, none},  // nor after
+        {"12ab", true, 12, 2, false, none},
+        {"1.5", true, 1, 1, false, none},
+        {"x1", true, 0, 0, false, none},
+        {"9223372036854775807", true, LLONG_MAX, 19, false, LLONG_MAX},
+        {"-9223372036854775808", true, LLONG_MIN, 20, false, LLONG_MIN},
+        {"9223372036854775808", true, LLONG_MAX, 19, true, none},
+        {"-9223372036854775809", true, LLONG_MIN, 20, true, none},
+        {"+99999999999999999999999x", true, LLONG_MAX, 24, true, none},
+    };
+    for (const Case& c : cases) {
+        const LeadingNumber n = ReadLeadingNumber(c.text, c.sign);
+        EXPECT_EQ(n.value, c.value) << c.text;
+        EXPECT_EQ(n.length, c.length) << c.text;
+        EXPECT_EQ(n.overflow, c.overflow) << c.text;
+        EXPECT_EQ(ParseNumber(c.text, c.sign), c.whole) << c.text;
+    }
 }
 
 TEST(Clock, SettableForTests) {
     SetClock(MakeDate(2026, 12, 10, 12, 0, 0));
-    EXPECT_DOUBLE_EQ(NowDate(), 46366.5);  // day count since 30.12.1899
+    EXPECT_EQ(NowDate(), std::chrono::local_days(std::chrono::year(2026) / 12 / 10) + std::chrono::hours(12));
+    EXPECT_DOUBLE_EQ(DayCount(NowDate()), 46366.5);  // day count since 30.12.1899
     SetClock(std::nullopt);
-    EXPECT_GT(NowDate(), 46000.0);
+    EXPECT_GT(DayCount(NowDate()), 46000.0);
 }
 
 // A lock another holds: not had at once, not had when its bound passes,

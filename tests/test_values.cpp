@@ -121,7 +121,7 @@ TEST(Amount, SlipMarksWhatItCannotRead) {
 }
 
 TEST(Dates, FutureAndPastRules) {
-    const double now = MakeDate(2026, 12, 10, 9, 30, 0);
+    const LocalTime now = MakeDate(2026, 12, 10, 9, 30, 0);
     struct Case {
         const char* name;
         const char* value;

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -62,18 +63,12 @@ constexpr double kFirstDate = 2.0, kLastDate = 2958466.0;
 std::string DateText(double date, bool readable = true) {
     if (!readable || !std::isfinite(date) || date < kFirstDate || date >= kLastDate) return "??.??.???? ??:??";
     const auto minutes = static_cast<long long>(std::floor(date * 1440.0 + 1e-6));
-    long long days = minutes / 1440 - 25569 + 719468;  // days from 0000-03-01
     const int minuteOfDay = static_cast<int>(minutes % 1440);
-    const long long era = (days >= 0 ? days : days - 146096) / 146097;
-    const long long doe = days - era * 146097;
-    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long long mp = (5 * doy + 2) / 153;
-    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    const long long year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    const std::chrono::year_month_day day(std::chrono::local_days(std::chrono::year(1899) / 12 / 30) +
+                                          std::chrono::days(minutes / 1440));
     char text[40];
-    std::snprintf(text, sizeof text, "%02d.%02d.%04lld %02d:%02d", day, month, year, minuteOfDay / 60, minuteOfDay % 60);
+    std::snprintf(text, sizeof text, "%02u.%02u.%04d %02d:%02d", static_cast<unsigned>(day.day()),
+                  static_cast<unsigned>(day.month()), static_cast<int>(day.year()), minuteOfDay / 60, minuteOfDay % 60);
     return text;
 }
 
@@ -335,7 +330,7 @@ std::vector<std::string> CCheckHistory::Record(const FileSummary& summary, const
     // Every file that is not compared says so: a history can be locked for
     // one file of a batch and free again for the next.
     if (!Open(true)) return Hint(m_error);
-    const double now = NowDate();
+    const double now = DayCount(NowDate());
     int rc = Exec(m_db, "BEGIN IMMEDIATE");
     if (rc != SQLITE_OK) return Hint(Reason(rc, "nicht schreibbar"));
     const auto fail = [&](int code, const std::string& what) {

@@ -2,24 +2,23 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "app/resources.h"
 #include "platform/filelock.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
+#include "platform/strutil.h"
 
 namespace valorix {
 
 std::string LoadBinaryResource(const std::string& name) {
     if (name.size() < 2 || name[0] != '#') return {};
-    int id = 0;
-    for (size_t i = 1; i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9') return {};
-        id = id * 10 + (name[i] - '0');
-    }
+    const std::optional<long long> id = ParseNumber(std::string_view(name).substr(1), false);
+    if (!id) return {};
     for (size_t i = 0; i < kEmbeddedResourceCount; ++i) {
         const EmbeddedResource& r = kEmbeddedResources[i];
-        if (r.id != id) continue;
+        if (r.id != *id) continue;
         const size_t size = static_cast<size_t>(r.end - r.begin);
         const void* zero = std::memchr(r.begin, 0, size);
         const size_t len = zero ? static_cast<size_t>(static_cast<const unsigned char*>(zero) - r.begin) : size;

@@ -1,7 +1,6 @@
 #include "cli/args.h"
 
 #include <algorithm>
-#include <charconv>
 #include <iterator>
 #include <ostream>
 
@@ -9,6 +8,7 @@
 
 #include "cli/modes.h"
 #include "platform/codepage.h"
+#include "platform/strutil.h"
 
 namespace valorix::cli {
 
@@ -108,14 +108,7 @@ const Mode* PickedMode(const Options& o) {
 }
 
 // A number written in decimal digits alone (an optional sign), or none.
-std::optional<long long> WholeNumber(const std::string& text) {
-    long long value = 0;
-    const char* end = text.data() + text.size();
-    const char* begin = text.data() + (!text.empty() && text[0] == '+');
-    const auto [at, error] = std::from_chars(begin, end, value);
-    if (begin == end || error != std::errc() || at != end) return std::nullopt;
-    return value;
-}
+std::optional<long long> WholeNumber(const std::string& text) { return ParseNumber(text); }
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/detect.h"
+#include "platform/clock.h"
 #include "rules/classification.h"
 #include "rules/summary.h"
 #include "xml/parsedtree.h"
@@ -129,7 +130,7 @@ public:
     /// Event mode: the elements the pass counted.
     uint32_t ElementCount() const { return m_elementCount; }
     /// When the check started (the clock's date).
-    double CheckTime() const { return m_checkTime; }
+    LocalTime CheckTime() const { return m_checkTime; }
     /// The schema the file was validated against; "" when none.
     const std::string& SchemaPath() const { return m_schemaPath; }
     /// One validating pass served for well-formedness and validity.
@@ -253,7 +254,7 @@ private:
     /// encoding): its columns then count characters, not bytes.
     bool m_textIsUtf8 = true;
     uint32_t m_elementCount = 0;
-    double m_checkTime = 0;
+    LocalTime m_checkTime{};
     /// Event mode: the rule pass is still to run: the load got as far as it
     /// (no early stop) and did not run it itself.
     bool m_saxCheckReady = false;

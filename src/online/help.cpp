@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "platform/codepage.h"
+#include "platform/dates.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
 #include "platform/shellopen.h"
@@ -25,16 +26,9 @@ void RunHelp(const AppValues& app, bool& open, IPrompt& prompt) {
 namespace {
 // The number a text forms: its digits, all of them; -1 for anything else.
 int NumberOf(const std::string& text) {
-    if (text.empty() || text.size() > 6) return -1;
-    int n = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return -1;
-        n = n * 10 + (c - '0');
-    }
-    return n;
+    const std::optional<long long> n = text.size() > 6 ? std::nullopt : ParseNumber(text, false);
+    return n ? static_cast<int>(*n) : -1;
 }
-
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 }  // namespace
 
 std::string SclDateText(const std::string& stand) {
@@ -43,11 +37,8 @@ std::string SclDateText(const std::string& stand) {
     const int day = NumberOf(stand.substr(n - 2));
     const int month = NumberOf(stand.substr(n - 4, 2));
     const int year = NumberOf(stand.substr(0, n - 4));
-    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (day < 1 || month < 1 || month > 12 || year < 0) return "Invalid DateTime";
     const int y = year + 2000;
-    const int days = kDays[month - 1] + (month == 2 && IsLeap(y) ? 1 : 0);
-    if (day > days) return "Invalid DateTime";
+    if (year < 0 || !IsCalendarDay(y, month, day)) return "Invalid DateTime";
     return Format("%02d.%02d.%04d", day, month, y);
 }
 

@@ -80,10 +80,9 @@ int CompareVersions(const std::string& a, const std::string& b) {
     const std::vector<std::string> x = Split(a, '.'), y = Split(b, '.');
     for (size_t i = 0; i < std::max(x.size(), y.size()); ++i) {
         const std::string p = i < x.size() && !x[i].empty() ? x[i] : "0", q = i < y.size() && !y[i].empty() ? y[i] : "0";
-        const bool numeric = p.size() <= 9 && q.size() <= 9 &&
-                             p.find_first_not_of("0123456789") == std::string::npos &&
-                             q.find_first_not_of("0123456789") == std::string::npos;
-        const int order = numeric ? (std::stol(p) > std::stol(q)) - (std::stol(p) < std::stol(q)) : p.compare(q);
+        const std::optional<long long> pn = p.size() <= 9 ? ParseNumber(p, false) : std::nullopt,
+                                       qn = q.size() <= 9 ? ParseNumber(q, false) : std::nullopt;
+        const int order = pn && qn ? (*pn > *qn) - (*pn < *qn) : p.compare(q);
         if (order != 0) return order < 0 ? -1 : 1;
     }
     return 0;

@@ -1,5 +1,6 @@
 #include "platform/inifile.h"
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -23,33 +24,39 @@ std::vector<std::string> ReadLines(const std::string& path, bool* exists) {
     return lines;
 }
 
-// Section name of a "[name]" line, or nothing.
-std::optional<std::string> SectionOf(const std::string& line) {
-    std::string t = Trim(line);
-    if (t.size() >= 2 && t.front() == '[') {
-        size_t close = t.find(']');
-        if (close != std::string::npos) return Trim(t.substr(1, close - 1));
-    }
-    return std::nullopt;
-}
-
 }  // namespace
+
+IniLine ParseIniLine(std::string_view text) {
+    IniLine l;
+    const std::string t = Trim(text);
+    if (t.empty()) return l;
+    if (t.size() >= 2 && t.front() == '[') {
+        const size_t close = t.find(']');
+        if (close != std::string::npos) {
+            l.kind = IniLine::Section;
+            l.name = Trim(std::string_view(t).substr(1, close - 1));
+            return l;
+        }
+    }
+    const size_t eq = t.find('=');
+    if (t[0] == ';' || eq == std::string::npos) {
+        l.kind = t[0] == ';' ? IniLine::Comment : IniLine::Other;
+        return l;
+    }
+    l.kind = IniLine::Entry;
+    l.name = Trim(std::string_view(t).substr(0, eq));
+    l.value = Trim(std::string_view(t).substr(eq + 1));
+    return l;
+}
 
 std::vector<std::pair<std::string, std::string>> ReadIniSection(const std::string& path, const std::string& section) {
     std::vector<std::pair<std::string, std::string>> entries;
     bool exists = false;
     bool inSection = false;
     for (const std::string& line : ReadLines(path, &exists)) {
-        if (auto sec = SectionOf(line)) {
-            inSection = EqualsNoCase(*sec, section);
-            continue;
-        }
-        if (!inSection) continue;
-        std::string t = TrimLeft(line);
-        if (t.empty() || t[0] == ';') continue;
-        size_t eq = t.find('=');
-        if (eq == std::string::npos) continue;
-        entries.emplace_back(Trim(t.substr(0, eq)), Trim(t.substr(eq + 1)));
+        IniLine l = ParseIniLine(line);
+        if (l.kind == IniLine::Section) inSection = EqualsNoCase(l.name, section);
+        else if (inSection && l.kind == IniLine::Entry) entries.emplace_back(std::move(l.name), std::move(l.value));
     }
     return entries;
 }
@@ -79,14 +86,8 @@ std::string ReadIniString(const std::string& path, const std::string& section, c
 int ReadIniInt(const std::string& path, const std::string& section, const std::string& key, int def) {
     auto value = Lookup(path, section, key);
     if (!value) return def;
-    const std::string& v = *value;
-    size_t i = 0;
-    bool negative = false;
-    if (i < v.size() && (v[i] == '-' || v[i] == '+')) negative = v[i++] == '-';
-    long long n = 0;
-    while (i < v.size() && v[i] >= '0' && v[i] <= '9' && n < 0x7FFFFFFF) n = n * 10 + (v[i++] - '0');
-    if (n > 0x7FFFFFFF) n = 0x7FFFFFFF;
-    return static_cast<int>(negative ? -n : n);
+    // Clamped to the 32-bit range, the same bound either side.
+    return static_cast<int>(std::clamp<long long>(ReadLeadingNumber(*value).value, -0x7FFFFFFF, 0x7FFFFFFF));
 }
 
 bool WriteIniString(const std::string& path, const std::string& section, const std::string& key,
@@ -97,18 +98,16 @@ bool WriteIniString(const std::string& path, const std::string& section, const s
     bool inSection = false, done = false;
     size_t sectionEnd = std::string::npos;  // line index after the last line of the section
     for (size_t i = 0; i < lines.size() && !done; ++i) {
-        if (auto sec = SectionOf(lines[i])) {
+        const IniLine l = ParseIniLine(lines[i]);
+        if (l.kind == IniLine::Section) {
             if (inSection) break;
-            inSection = EqualsNoCase(*sec, section);
+            inSection = EqualsNoCase(l.name, section);
             if (inSection) sectionEnd = i + 1;
             continue;
         }
         if (!inSection) continue;
-        std::string t = TrimLeft(lines[i]);
-        if (!t.empty()) sectionEnd = i + 1;
-        size_t eq = t.find('=');
-        if (t.empty() || t[0] == ';' || eq == std::string::npos) continue;
-        if (EqualsNoCase(Trim(t.substr(0, eq)), Trim(key))) {
+        if (l.kind != IniLine::Blank) sectionEnd = i + 1;
+        if (l.kind == IniLine::Entry && EqualsNoCase(l.name, Trim(key))) {
             lines[i] = entry;
             done = true;
         }

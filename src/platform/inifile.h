@@ -3,10 +3,26 @@
 // to the caller's buffer size, lines without "=" and ";" comments are ignored.
 #pragma once
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace valorix {
+
+/// One line of an INI file; white space around its parts, a carriage return
+/// too, is no part of them.
+struct IniLine {
+    enum Kind {
+        Blank,    // nothing but white space
+        Comment,  // ";" first
+        Section,  // "[name]"
+        Entry,    // "key=value"
+        Other     // anything else, such as text without "="
+    } kind = Blank;
+    std::string name;   // the section's name or the entry's key
+    std::string value;  // the entry's value
+};
+IniLine ParseIniLine(std::string_view text);
 
 /// Value of `key` in `section`, cut to `bufSize - 1` characters; `def` when absent.
 std::string ReadIniString(const std::string& path, const std::string& section, const std::string& key,

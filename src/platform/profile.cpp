@@ -4,9 +4,11 @@
 #include <windows.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "platform/codepage.h"
@@ -110,9 +112,10 @@ int CProfile::GetInt(const std::string& section, const std::string& key, int def
 #endif
     std::string text = Trim(GetString(section, key, {}));
     if (text.empty()) return def;
-    char* end = nullptr;
-    long v = std::strtol(text.c_str(), &end, 10);
-    return end == text.c_str() ? def : static_cast<int>(v);
+    const LeadingNumber n = ReadLeadingNumber(text);
+    if (n.length == 0) return def;
+    return static_cast<int>(
+        std::clamp<long long>(n.value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 bool CProfile::WriteString(const std::string& section, const std::string& key, const std::string& value) {

@@ -1,6 +1,8 @@
 #include "platform/strutil.h"
 
+#include <charconv>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 namespace valorix {
@@ -65,6 +67,33 @@ bool HasControlCharacters(std::string_view s) {
     for (char c : s)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
     return false;
+}
+
+LeadingNumber ReadLeadingNumber(std::string_view text, bool sign) {
+    LeadingNumber n;
+    const bool signed_ = sign && !text.empty() && (text[0] == '+' || text[0] == '-');
+    const bool negative = signed_ && text[0] == '-';
+    const char* begin = text.data() + (signed_ ? 1 : 0);
+    // The magnitude unsigned: from_chars then takes digits only, no sign.
+    unsigned long long magnitude = 0;
+    const auto [at, error] = std::from_chars(begin, text.data() + text.size(), magnitude);
+    if (at == begin) return n;
+    n.length = static_cast<size_t>(at - text.data());
+    const unsigned long long limit =
+        static_cast<unsigned long long>(std::numeric_limits<long long>::max()) + (negative ? 1 : 0);
+    if (error == std::errc::result_out_of_range || magnitude > limit) {
+        n.overflow = true;
+        magnitude = limit;
+    }
+    n.value = negative ? -static_cast<long long>(magnitude - 1) - 1 : static_cast<long long>(magnitude);
+    if (negative && magnitude == 0) n.value = 0;
+    return n;
+}
+
+std::optional<long long> ParseNumber(std::string_view text, bool sign) {
+    const LeadingNumber n = ReadLeadingNumber(text, sign);
+    if (n.length == 0 || n.length != text.size() || n.overflow) return std::nullopt;
+    return n.value;
 }
 
 }  // namespace valorix

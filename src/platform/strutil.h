@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdarg>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,5 +45,20 @@ inline bool EndsWithAny(std::string_view s, std::initializer_list<const char*> t
 bool HasControlCharacters(std::string_view s);
 /// Removes every occurrence of `what` from `s`.
 std::string RemoveAll(std::string s, std::string_view what);
+
+/// The decimal number at the start of a text: an optional sign ('+' or '-',
+/// none when `sign` is false), then digits. `length` counts the characters
+/// read, 0 when the text begins with no number; a number beyond long long is
+/// `overflow`, its `value` the nearest bound.
+struct LeadingNumber {
+    long long value = 0;
+    size_t length = 0;
+    bool overflow = false;
+};
+LeadingNumber ReadLeadingNumber(std::string_view text, bool sign = true);
+/// The number that all of `text` writes in decimal digits, with an optional
+/// sign when `sign`; nothing for an empty text, any other character or a
+/// number beyond long long.
+std::optional<long long> ParseNumber(std::string_view text, bool sign = true);
 
 }  // namespace valorix

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/dates.h"
 #include "platform/paths.h"
 #include "platform/strutil.h"
 #include "rules/checkdigits.h"
@@ -56,11 +57,7 @@ std::string StandOf(const std::string& date) {
     int day = 0, month = 0, year = 0;
     char extra = 0;
     if (date.size() != 10 || std::sscanf(date.c_str(), "%2d.%2d.%4d%c", &day, &month, &year, &extra) != 3) return {};
-    static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-    if (year < 2000 || year > 2099 || month < 1 || month > 12 || day < 1 || day > kDays[month - 1] ||
-        (month == 2 && day == 29 && !leap))
-        return {};
+    if (year < 2000 || year > 2099 || !IsCalendarDay(year, month, day)) return {};
     return Format("%04d%02d%02d", year, month, day);
 }
 

@@ -1,7 +1,8 @@
 #include "rules/calendar.h"
 
-#include <cmath>
+#include <chrono>
 
+#include "platform/dates.h"
 #include "platform/strutil.h"
 #include "rules/findings.h"
 #include "rules/values.h"
@@ -9,9 +10,6 @@
 namespace valorix {
 
 namespace {
-// NowDate counts days from 30 December 1899.
-constexpr int kNowDateOf1970 = 25569;
-
 std::string GermanDate(int dayNumber) {
     int y = 0, m = 0, d = 0;
     CalendarDate(dayNumber, y, m, d);
@@ -21,37 +19,29 @@ std::string GermanDate(int dayNumber) {
 // "YYYY-MM-DD" of a real calendar date; false for anything else.
 bool ReadIsoDate(const std::string& text, int& dayNumber) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-    for (size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
-        if (text[i] < '0' || text[i] > '9') return false;
-    const int y = std::stoi(text.substr(0, 4)), m = std::stoi(text.substr(5, 2)), d = std::stoi(text.substr(8, 2));
-    if (m < 1 || m > 12 || d < 1) return false;
-    int ry = 0, rm = 0, rd = 0;
-    dayNumber = DayNumber(y, m, d);
-    CalendarDate(dayNumber, ry, rm, rd);
-    return ry == y && rm == m && rd == d;  // 31 April and 29 February of other years come back changed
+    const std::string_view t(text);
+    const auto y = ParseNumber(t.substr(0, 4), false), m = ParseNumber(t.substr(5, 2), false),
+               d = ParseNumber(t.substr(8, 2), false);
+    if (!y || !m || !d) return false;
+    const int year = static_cast<int>(*y), month = static_cast<int>(*m), day = static_cast<int>(*d);
+    if (!IsCalendarDay(year, month, day)) return false;
+    dayNumber = DayNumber(year, month, day);
+    return true;
 }
 }  // namespace
 
-// Days from civil dates and back in the proleptic Gregorian calendar, by eras of 400 years.
+// Days from civil dates and back in the proleptic Gregorian calendar.
 int DayNumber(int year, int month, int day) {
-    const int y = year - (month <= 2 ? 1 : 0);
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const int yoe = y - era * 400;
-    const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
+    const std::chrono::year_month_day date(std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+                                           std::chrono::day(static_cast<unsigned>(day)));
+    return static_cast<int>(std::chrono::sys_days(date).time_since_epoch().count());
 }
 
 void CalendarDate(int dayNumber, int& year, int& month, int& day) {
-    const int z = dayNumber + 719468;
-    const int era = (z >= 0 ? z : z - 146096) / 146097;
-    const int doe = z - era * 146097;
-    const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int mp = (5 * doy + 2) / 153;
-    day = doy - (153 * mp + 2) / 5 + 1;
-    month = mp < 10 ? mp + 3 : mp - 9;
-    year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    const std::chrono::year_month_day date{std::chrono::sys_days(std::chrono::days(dayNumber))};
+    year = static_cast<int>(date.year());
+    month = static_cast<int>(static_cast<unsigned>(date.month()));
+    day = static_cast<int>(static_cast<unsigned>(date.day()));
 }
 
 // The anonymous Gregorian computus.
@@ -84,12 +74,12 @@ int EarliestCollectionDay(int today) {
     return NextBusinessDay(received);
 }
 
-std::string CalendarFinding(const std::string& name, const std::string& value, double now) {
+std::string CalendarFinding(const std::string& name, const std::string& value, LocalTime now) {
     const bool execution = Contains(name, "ReqdExctnDt");
     if (!execution && !Contains(name, "ReqdColltnDt")) return {};
     int date = 0;
     if (!ReadIsoDate(DatePart(Trim(value)), date)) return {};
-    const int today = static_cast<int>(std::floor(now)) - kNowDateOf1970;
+    const int today = static_cast<int>(std::chrono::floor<std::chrono::days>(now).time_since_epoch().count());
     if (date <= today) return {};  // the date rules say that it lies in the past
     const int executed = IsTarget2BusinessDay(date) ? date : NextBusinessDay(date);
     const std::string shown = DatePart(Trim(value));
@@ -102,7 +92,7 @@ std::string CalendarFinding(const std::string& name, const std::string& value, d
     return {};
 }
 
-std::string DateOrCalendarFinding(const std::string& name, const std::string& value, double now) {
+std::string DateOrCalendarFinding(const std::string& name, const std::string& value, LocalTime now) {
     std::string finding = DateFinding(name, value, now);
     return finding.empty() ? CalendarFinding(name, value, now) : finding;
 }

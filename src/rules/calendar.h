@@ -8,6 +8,8 @@
 #pragma once
 #include <string>
 
+#include "platform/clock.h"
+
 namespace valorix {
 
 /// A calendar date as a count of days since 1 January 1970 (negative before).
@@ -25,10 +27,9 @@ int EarliestCollectionDay(int today);
 
 /// The finding of a requested execution date (<ReqdExctnDt>) or collection
 /// date (<ReqdColltnDt>) against the calendar, for a date after today; empty
-/// for other elements, other values and no finding. `now` is NowDate's day
-/// count.
-std::string CalendarFinding(const std::string& name, const std::string& value, double now);
+/// for other elements, other values and no finding. `now` is the local time.
+std::string CalendarFinding(const std::string& name, const std::string& value, LocalTime now);
 /// The date rules' finding of an element, else its calendar finding.
-std::string DateOrCalendarFinding(const std::string& name, const std::string& value, double now);
+std::string DateOrCalendarFinding(const std::string& name, const std::string& value, LocalTime now);
 
 }  // namespace valorix

@@ -12,6 +12,8 @@
 
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "platform/dates.h"
+#include "platform/inifile.h"
 #include "platform/paths.h"
 #include "platform/strutil.h"
 
@@ -65,33 +67,6 @@ bool ForEachLine(const std::string& path,
 
 namespace {
 
-// An INI line: a section header, a key with its value, or something else.
-struct IniLine {
-    enum Kind { Other, Section, Entry } kind = Other;
-    std::string name;   // section name, or key (both trimmed)
-    std::string value;  // trimmed
-};
-
-IniLine ParseIniLine(std::string_view text) {
-    IniLine l;
-    const std::string t = Trim(text);
-    if (t.size() >= 2 && t.front() == '[') {
-        const size_t close = t.find(']');
-        if (close != std::string::npos) {
-            l.kind = IniLine::Section;
-            l.name = Trim(std::string_view(t).substr(1, close - 1));
-            return l;
-        }
-    }
-    if (t.empty() || t[0] == ';') return l;
-    const size_t eq = t.find('=');
-    if (eq == std::string::npos) return l;
-    l.kind = IniLine::Entry;
-    l.name = Trim(std::string_view(t).substr(0, eq));
-    l.value = Trim(std::string_view(t).substr(eq + 1));
-    return l;
-}
-
 bool IsBicKey(std::string_view key) {
     if (key.size() != 8 && key.size() != 11) return false;
     return std::all_of(key.begin(), key.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
@@ -116,13 +91,10 @@ bool IsPlausibleStand(std::string_view stand) {
     const int year = 2000 + (stand[0] - '0') * 10 + (stand[1] - '0');
     const int month = (stand[2] - '0') * 10 + (stand[3] - '0');
     const int day = (stand[4] - '0') * 10 + (stand[5] - '0');
-    if (month < 1 || month > 12 || day < 1) return false;
-    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-    if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return false;
+    if (!IsCalendarDay(year, month, day)) return false;
     // A directory is published shortly before it becomes valid, never years
     // ahead: a date that far in the future would win every comparison.
-    return MakeDate(year, month, day) <= NowDate() + 366;
+    return MakeDate(year, month, day) <= NowDate() + std::chrono::days(366);
 }
 
 bool SclStandIsNewer(const std::string& candidate, const std::string& local) {
@@ -155,8 +127,8 @@ Outcome<SclFile> ValidateSclDirectory(const std::string& path) {
     };
     const bool read = ForEachLine(path, [&](std::string_view text, long number, bool tooLong) {
         if (tooLong) return fail(Format("Zeile %ld ist zu lang.", number));
-        if (Trim(text).empty()) return true;
         const IniLine l = ParseIniLine(text);
+        if (l.kind == IniLine::Blank) return true;
         if (l.kind == IniLine::Section) {
             if (!EqualsNoCase(l.name, "BIC") || inBic)
                 return fail(Format("Zeile %ld ist kein Abschnitt [BIC].", number));

@@ -5,39 +5,18 @@
 
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "platform/dates.h"
 #include "platform/strutil.h"
 #include "rules/calendar.h"
 #include "rules/findings.h"
 
 namespace valorix {
 
-namespace {
-// The leading decimal number of `text` (leading blanks and a sign allowed) into
-// `value`; false when its magnitude exceeds `limit` (`value` is then +-limit).
-bool ReadLeadingNumber(const std::string& text, int64_t limit, int64_t& value) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    int64_t n = 0;
-    bool fits = true;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-        n = n * 10 + (text[i++] - '0');
-        if (n > limit) {
-            n = limit;
-            fits = false;
-            break;
-        }
-    }
-    value = negative ? -n : n;
-    return fits;
-}
-}  // namespace
-
 int32_t ReadLeadingInt(const std::string& text) {
-    int64_t n = 0;
-    ReadLeadingNumber(text, INT32_MAX, n);  // clamped to the 32-bit range
-    return static_cast<int32_t>(n);
+    const size_t start = std::min(text.find_first_not_of(" \t"), text.size());
+    // Clamped to the 32-bit range, the same bound either side.
+    return static_cast<int32_t>(std::clamp<long long>(ReadLeadingNumber(std::string_view(text).substr(start)).value,
+                                                      -INT32_MAX, INT32_MAX));
 }
 
 void CAmountRun::Add(const Currency& amount) {
@@ -108,22 +87,8 @@ Currency ParseAmount(const std::string& text) {
 }
 
 namespace {
-bool IsCalendarDate(int y, int m, int d) {
-    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (y < 1 || m < 1 || m > 12 || d < 1) return false;
-    int days = kDays[m - 1];
-    if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) days = 29;
-    return d <= days;
-}
-
-int LeadingNumber(const std::string& s) {
-    int n = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') break;
-        n = n * 10 + (c - '0');
-    }
-    return n;
-}
+// The digits at the start of a few characters, 0 when there are none.
+int LeadingDigits(std::string_view s) { return static_cast<int>(ReadLeadingNumber(s, false).value); }
 }  // namespace
 
 bool IsXsTrue(const std::string& value) {
@@ -137,17 +102,17 @@ std::string DatePart(const std::string& value) {
     return value;
 }
 
-std::string DateFinding(const std::string& name, const std::string& fullValue, double now) {
+std::string DateFinding(const std::string& name, const std::string& fullValue, LocalTime now) {
     const std::string value = DatePart(fullValue);
     if (value.size() < 2) return {};
-    const int year = LeadingNumber(value.substr(0, 4));
-    const int month = value.size() >= 7 ? LeadingNumber(value.substr(5, 2)) : 0;
-    const int day = LeadingNumber(value.substr(value.size() - 2));
-    const bool valid = IsCalendarDate(year, month, day);
+    const int year = LeadingDigits(value.substr(0, 4));
+    const int month = value.size() >= 7 ? LeadingDigits(value.substr(5, 2)) : 0;
+    const int day = LeadingDigits(value.substr(value.size() - 2));
+    const bool valid = year >= 1 && IsCalendarDay(year, month, day);
     const bool execution = Contains(name, "ReqdExctnDt") || Contains(name, "ReqdColltnDt");
     bool finding = year < 1900;
     if (!finding && valid) {
-        const double date = MakeDate(year, month, day);
+        const LocalTime date = MakeDate(year, month, day);
         finding = execution ? date < now : date > now;
     }
     if (!finding) return {};
@@ -163,7 +128,7 @@ std::string DateFinding(const std::string& name, const std::string& fullValue, d
     return text + "!";
 }
 
-RuleText DateRuleFinding(const std::string& name, const std::string& value, double now) {
+RuleText DateRuleFinding(const std::string& name, const std::string& value, LocalTime now) {
     const std::string date = DateFinding(name, value, now);
     if (!date.empty()) return {date, Severity::Hint};
     // The calendar says a date is no business day, or a collection date comes

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/clock.h"
+
 namespace valorix {
 
 struct RuleText;
@@ -65,10 +67,10 @@ std::string DatePart(const std::string& value);
 /// The date rule of execution, collection and signature dates: the hint for
 /// the element `name` with value `value` at local time `now` (a day count as
 /// NowDate gives), or "" when the date is fine. CP1252.
-std::string DateFinding(const std::string& name, const std::string& value, double now);
+std::string DateFinding(const std::string& name, const std::string& value, LocalTime now);
 /// The finding of an execution, collection or signature date: the date
 /// rule's hint, else the bank calendar's hint or warning; empty for none.
-RuleText DateRuleFinding(const std::string& name, const std::string& value, double now);
+RuleText DateRuleFinding(const std::string& name, const std::string& value, LocalTime now);
 /// The editions after 3.0 nest the requested date in <Dt> or <DtTm> below
 /// <ReqdExctnDt> (or <ReqdColltnDt>): for such an element `name` becomes the
 /// outer name and a date with time its date, so the date rule reads it as the

@@ -13,7 +13,7 @@
 namespace valorix {
 
 long TellCheckTime(const CheckDocument& doc, const AppValues& app, IPrompt& prompt) {
-    const long seconds = std::lround((NowDate() - doc.CheckTime()) * 86400.0);
+    const long seconds = static_cast<long>((NowDate() - doc.CheckTime()).count());
     if (app.ShowSecondsOption() != 0) prompt.Message(Format("%u Sekunden", static_cast<unsigned>(seconds)));
     return seconds;
 }

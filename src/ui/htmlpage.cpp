@@ -300,13 +300,12 @@ namespace {
 
 // "Zeile 12/7 : ..." as line 12, column 7; zeros when the line says no place.
 std::pair<long, long> PlaceOf(const std::string& text) {
-    long line = 0, column = 0;
     if (!StartsWith(text, "Zeile ")) return {0, 0};
-    size_t p = 6;
-    while (p < text.size() && text[p] >= '0' && text[p] <= '9') line = line * 10 + (text[p++] - '0');
-    if (p < text.size() && text[p] == '/')
-        for (++p; p < text.size() && text[p] >= '0' && text[p] <= '9'; ++p) column = column * 10 + (text[p] - '0');
-    return {std::min(line, 999999999L), std::min(column, 999999999L)};
+    const std::string_view t(text);
+    const LeadingNumber line = ReadLeadingNumber(t.substr(6), false);
+    const size_t p = 6 + line.length;
+    const long long column = p < t.size() && t[p] == '/' ? ReadLeadingNumber(t.substr(p + 1), false).value : 0;
+    return {static_cast<long>(std::min(line.value, 999999999LL)), static_cast<long>(std::min(column, 999999999LL))};
 }
 
 // Above the large-file bound: the lines of the findings with two lines of
@@ -531,18 +530,15 @@ std::string HtmlPage(const HtmlPageInput& in) {
     return page;
 }
 
-HtmlReportFacts ReportFacts(std::string_view bytes, const std::string& name, double checkTime,
+HtmlReportFacts ReportFacts(std::string_view bytes, const std::string& name, LocalTime checkTime,
                             const std::string& version, const std::string& sclDate, bool large) {
     HtmlReportFacts facts;
     facts.name = ShownBytes(name, true);  // a name that is no valid UTF-8 stays readable
     facts.size = bytes.size();
     facts.sha256 = Sha256Hex(bytes);
-    // Days since 30.12.1899 and the time of day as a calendar date and clock time.
-    const long long seconds = std::llround(checkTime * 86400.0);
-    const std::chrono::sys_days day =
-        std::chrono::sys_days(std::chrono::year{1899} / 12 / 30) + std::chrono::days(seconds / 86400);
+    const std::chrono::local_days day = std::chrono::floor<std::chrono::days>(checkTime);
     const std::chrono::year_month_day ymd(day);
-    const long long s = seconds % 86400;
+    const long long s = (checkTime - day).count();
     facts.checkTime = Format("%02u.%02u.%04d %02lld:%02lld:%02lld", static_cast<unsigned>(ymd.day()),
                              static_cast<unsigned>(ymd.month()), static_cast<int>(ymd.year()), s / 3600, s / 60 % 60,
                              s % 60);

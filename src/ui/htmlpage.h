@@ -9,6 +9,7 @@
 // line numbers, a print style sheet, no script at all, and for large files
 // only the lines around the findings.
 #pragma once
+#include "platform/clock.h"
 #include "platform/sha256.h"
 #include <cstdint>
 #include <functional>
@@ -58,9 +59,9 @@ std::string HtmlPage(const HtmlPageInput& input);
 /// Writes the page to `file`; false when it cannot be written.
 bool WriteHtmlPage(const std::string& file, const HtmlPageInput& input);
 
-/// The facts of a file read as `bytes`, checked at `checkTime` (a day count
-/// as NowDate gives it); `large`: only the lines around the findings.
-HtmlReportFacts ReportFacts(std::string_view bytes, const std::string& name, double checkTime,
+/// The facts of a file read as `bytes`, checked at `checkTime` (local time);
+/// `large`: only the lines around the findings.
+HtmlReportFacts ReportFacts(std::string_view bytes, const std::string& name, LocalTime checkTime,
                             const std::string& version, const std::string& sclDate, bool large);
 
 /// The SHA-256 of `bytes` as 64 lower-case hex digits.
