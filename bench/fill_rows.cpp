@@ -31,16 +31,16 @@ int main(int argc, char** argv) {
         std::cerr << "usage: valorix-bench-rows [--sax] --scl NVSCL.INI FILE\n";
         return 2;
     }
-    CInputFile in;
-    if (in.Open(file) != CInputFile::Status::Open) return 2;
-    CSilentPrompt prompt;
+    InputFile in;
+    if (in.Open(file) != InputFile::Status::Open) return 2;
+    SilentPrompt prompt;
     CheckDocument doc(app, prompt);
-    COutputList report;
-    CStructureModel rows;
+    OutputLines report;
+    StructureModel rows;
     ViewTargets targets;
     targets.output = &report;
     targets.structure = &rows;
-    CStructureView view(doc, app, prompt, targets);
+    StructureView view(doc, app, prompt, targets);
     CheckAndFill(doc, view, {in.Stream(), Utf8ToCp1252(file)});
     // What a virtual grid asks for its first screen: the expanded rows from
     // the top, depth first.

@@ -16,7 +16,7 @@ namespace {
 // Reads the line as events, without building it in memory (a file with many
 // findings makes a line of many megabytes): the top level's keys "file",
 // "report" and "summary", and the number of report lines.
-class CLineReader : public nlohmann::json::json_sax_t {
+class LineReader : public nlohmann::json::json_sax_t {
 public:
     std::string file;
     size_t reportLines = 0;
@@ -80,7 +80,7 @@ private:
 
 void ExpectJsonLine(const std::string& line, const std::string& file, size_t reportLines, bool summary) {
     if (line.empty() || line.find('\n') != line.size() - 1) Fault("JSON ist nicht eine Zeile", line);
-    CLineReader reader;
+    LineReader reader;
     if (!nlohmann::json::sax_parse(line, &reader)) Fault("JSON nicht lesbar: " + reader.error, line);
     if (!reader.object || !reader.fileSeen || reader.file != file || !reader.reportSeen ||
         reader.reportLines != reportLines || reader.summarySeen != summary)

@@ -55,15 +55,15 @@ constexpr int kHistoryEntries = 32;
 
 struct Setup {
     valorix::AppValues tree, events;
-    valorix::CSilentPrompt prompt;
-    std::unique_ptr<valorix::CCheckHistory> history;
+    valorix::SilentPrompt prompt;
+    std::unique_ptr<valorix::CheckHistory> history;
     int inputs = 0;
 };
 
 Setup* g_setup = nullptr;
 
 // The JSON line of a check, as `--json` prints it.
-void ExpectJsonLine(const valorix::CheckDocument& doc, const valorix::COutputList& report, const std::string& name,
+void ExpectJsonLine(const valorix::CheckDocument& doc, const valorix::OutputLines& report, const std::string& name,
                     const valorix::FileSummary* slip) {
     std::ostringstream out;
     const std::string file = valorix::Utf8ToCp1252(name);
@@ -78,8 +78,8 @@ std::vector<std::string> CheckOnce(valorix::AppValues& app, const std::string& b
     Setup& s = *g_setup;
     std::istringstream in(bytes);
     valorix::CheckDocument doc(app, s.prompt);
-    valorix::COutputList report;
-    valorix::CTextPageModel text;
+    valorix::OutputLines report;
+    valorix::TextPageModel text;
     std::vector<std::string> historyLines;
     valorix::CheckOptions options;
     options.oneEventPass = options.slip = true;  // as the command line checks
@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_setup = new Setup;
     g_setup->events.ForceSaxMode(true);
     if (!g_setup->tree.Startup(base + "/data", scl) || !g_setup->events.Startup(base + "/data", scl)) std::abort();
-    g_setup->history = std::make_unique<valorix::CCheckHistory>(valorix::HistorySettings{base + "/data", 60, 0});
+    g_setup->history = std::make_unique<valorix::CheckHistory>(valorix::HistorySettings{base + "/data", 60, 0});
     return 0;
 }
 

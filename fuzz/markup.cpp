@@ -39,9 +39,9 @@ bool IsVoidElement(std::string_view name) {
     return std::any_of(std::begin(kVoid), std::end(kVoid), [&](const char* v) { return EqualsNoCase(name, v); });
 }
 
-class CChecker {
+class Checker {
 public:
-    CChecker(std::string_view page, Markup kind) : m_s(page), m_html(kind == Markup::Html) {}
+    Checker(std::string_view page, Markup kind) : m_s(page), m_html(kind == Markup::Html) {}
 
     std::string Run() {
         if (Characters() && Document()) Links();
@@ -285,6 +285,6 @@ private:
 
 }  // namespace
 
-std::string MarkupFault(std::string_view page, Markup kind) { return CChecker(page, kind).Run(); }
+std::string MarkupFault(std::string_view page, Markup kind) { return Checker(page, kind).Run(); }
 
 }  // namespace valorix::fuzz

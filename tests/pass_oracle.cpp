@@ -21,7 +21,7 @@
 namespace {
 
 std::string Describe(valorix::AppValues& app, const std::string& bytes, bool guess, int* onePass = nullptr) {
-    valorix::CSilentPrompt prompt;
+    valorix::SilentPrompt prompt;
     valorix::CheckDocument doc(app, prompt);
     valorix::CheckOptions options;
     options.tryOnePass = options.oneEventPass = guess;

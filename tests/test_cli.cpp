@@ -600,7 +600,7 @@ TEST_F(Cli, JsonLineForEveryArgument) {
         EXPECT_EQ(r.err, err);
     }
     // A file too large to be checked has its line too.
-    CProfile(m_home / "config").WriteInt("OPTION", "MAXFILEMB", 1);
+    IniProfile(m_home / "config").WriteInt("OPTION", "MAXFILEMB", 1);
     const std::string big = m_home / "big.xml";
     WriteFile(big, ReadFile(m_example));
     fs::resize_file(big, 3 << 20);
@@ -713,9 +713,9 @@ TEST_F(Cli, ModesTakeTheirOwnOptionsAndArguments) {
 }
 
 // Bytes without end, as many as a file may hold, delivered in pieces.
-class CEndlessBuffer : public std::streambuf {
+class EndlessBuffer : public std::streambuf {
 public:
-    explicit CEndlessBuffer(const std::string& unit) {
+    explicit EndlessBuffer(const std::string& unit) {
         while (m_piece.size() < 4096) m_piece += unit;
     }
     unsigned long long delivered = 0;
@@ -732,7 +732,7 @@ private:
 };
 
 // A stream whose reading fails.
-class CFailingBuffer : public std::streambuf {
+class FailingBuffer : public std::streambuf {
 protected:
     int_type underflow() override { throw std::ios_base::failure("Eingabe-/Ausgabefehler"); }
 };
@@ -740,11 +740,11 @@ protected:
 // Standard input is bounded while it is read, like a file's size, and a
 // stream that cannot be read is said to be so.
 TEST_F(Cli, StandardInputIsBoundedAndReadable) {
-    CProfile(m_home / "config").WriteInt("OPTION", "MAXFILEMB", 1);
+    IniProfile(m_home / "config").WriteInt("OPTION", "MAXFILEMB", 1);
     const std::string tooLarge = "valorix-check: '-' kann nicht geprüft werden: sie ist ";
     const std::string limit = " groß, geprüft werden Dateien bis 1 MB (Einstellung OPTION/MAXFILEMB)!\n";
     for (const char* mode : {"--", "--sax"}) {
-        CEndlessBuffer endless("<a>x</a>\n");
+        EndlessBuffer endless("<a>x</a>\n");
         std::istream stream(&endless);
         CliRun r = Call({mode, "-", m_example}, stream);
         EXPECT_EQ(r.status, 2) << mode;
@@ -764,7 +764,7 @@ TEST_F(Cli, StandardInputIsBoundedAndReadable) {
     EXPECT_EQ(within.status, 0) << within.err;
     EXPECT_EQ(within.out.rfind("'-' enthält ein korrektes SEPA XML Dokument", 0), 0u) << within.out;
 
-    CFailingBuffer failing;
+    FailingBuffer failing;
     std::istream broken(&failing);
     CliRun unreadable = Call({"--json", "--name", "zahlung.xml", "-"}, broken);
     EXPECT_EQ(unreadable.status, 2);
@@ -835,7 +835,7 @@ TEST_F(Cli, EventModeByOptionOrProfile) {
     CliRun sax = Call({"--sax", "--json", m_example});
     EXPECT_EQ(sax.status, 0) << sax.err;
     EXPECT_NE(sax.out.find("\"checkState\":2"), std::string::npos);
-    CProfile(m_home / "config").WriteInt("OPTION", "SAX", 1);
+    IniProfile(m_home / "config").WriteInt("OPTION", "SAX", 1);
     CliRun profile = Call({"--json", m_example});
     EXPECT_EQ(profile.status, 0);
     EXPECT_EQ(profile.out, sax.out);
@@ -941,7 +941,7 @@ TEST_F(Cli, HostileFilesEndInAClearMessage) {
         }
     }
     // The profile sets the limit; a file within it reads up to its first NUL.
-    CProfile(m_home / "config").WriteInt("OPTION", "MAXFILEMB", 1);
+    IniProfile(m_home / "config").WriteInt("OPTION", "MAXFILEMB", 1);
     fs::resize_file(huge, 1 << 20);
     CliRun within = Call({huge});
     EXPECT_EQ(within.status, 1) << within.err;
@@ -983,7 +983,7 @@ TEST_F(Cli, NoMemoryForTheFileEndsInAMessage) {
     const std::string huge = m_home / "huge.xml";
     WriteFile(huge, ReadFile(m_example));
     fs::resize_file(huge, 64ULL << 30);
-    CProfile(m_home / "config").WriteInt("OPTION", "MAXFILEMB", 100000);
+    IniProfile(m_home / "config").WriteInt("OPTION", "MAXFILEMB", 100000);
     const std::string outFile = m_home / "out", errFile = m_home / "err";
     const pid_t child = fork();
     ASSERT_NE(child, -1);
@@ -1013,7 +1013,7 @@ TEST_F(Cli, NoMemoryForTheFileEndsInAMessage) {
         const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (1ULL << 30);
         const rlimit bound{limit, limit};
         setrlimit(RLIMIT_AS, &bound);
-        CEndlessBuffer endless("<a>x</a>\n");
+        EndlessBuffer endless("<a>x</a>\n");
         std::istream in(&endless);
         return Call({"--name", "eingang.xml", "-", m_example}, in);
     });
@@ -1474,7 +1474,7 @@ TEST_F(Cli, SummaryIsMadeOncePerCheck) {
         RecordingPrompt prompt;
         CheckDocument doc(app, prompt);
         std::ifstream in(file, std::ios::binary);
-        COutputList report;
+        OutputLines report;
         int made = 0;
         std::optional<FileSummary> handed;  // a copy: the slip handed lives as long as the check
         CheckOptions options;
@@ -1485,7 +1485,7 @@ TEST_F(Cli, SummaryIsMadeOncePerCheck) {
             return std::vector<std::string>{"Hinweis: aus dem Begleitzettel " + slip.messageId};
         };
         doc.Run({in, file}, options);
-        CTextPageModel page;
+        TextPageModel page;
         LayOutReport(doc, page, report);
         const std::optional<FileSummary>& slip = doc.Result().slip;
         EXPECT_EQ(made, 1);

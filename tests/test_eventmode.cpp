@@ -22,14 +22,14 @@ namespace valorix::test {
 
 namespace {
 
-std::vector<std::pair<std::string, std::string>> Pairs(const CStdXmlDoc& p) {
+std::vector<std::pair<std::string, std::string>> Pairs(const StdXmlDoc& p) {
     std::vector<std::pair<std::string, std::string>> out;
     for (size_t i = 0; i < p.m_paths.size(); ++i) out.push_back({p.m_paths[i], p.m_values[i]});
     return out;
 }
 
 // A processor that says FALSE at the first start tag.
-class Refusing : public CStdXmlDoc {
+class Refusing : public StdXmlDoc {
 public:
     bool StartElement(const std::string&, const std::string&, const std::string&, const std::vector<std::string>&,
                       const std::vector<std::string>&) override {
@@ -38,11 +38,11 @@ public:
 };
 
 // A processor that records the continued flags of the text events.
-class Pieces : public CStdXmlDoc {
+class Pieces : public StdXmlDoc {
 public:
     bool Characters(const std::string& text, bool continued) override {
         flags.push_back(continued);
-        return CStdXmlDoc::Characters(text, continued);
+        return StdXmlDoc::Characters(text, continued);
     }
     std::vector<bool> flags;
 };
@@ -62,7 +62,7 @@ TEST(SaxPass, PathsAndTexts) {
         {"mixed content gives two pairs", "<D><A>a<B>b</B>c</A></D>", {{"D/A", "a"}, {"D/A/B", "b"}, {"D/A", "c"}}},
     };
     for (const auto& c : cases) {
-        CStdXmlDoc p;
+        StdXmlDoc p;
         EXPECT_EQ(RunSaxPass(c.text, &p, "", true), 0) << c.name;
         EXPECT_TRUE(p.m_findings.empty()) << c.name;
         EXPECT_EQ(Pairs(p), c.pairs) << c.name;
@@ -77,7 +77,7 @@ TEST(SaxPass, PathsAndTexts) {
 }
 
 TEST(SaxPass, FailuresAndFindings) {
-    CStdXmlDoc missingEnd;
+    StdXmlDoc missingEnd;
     EXPECT_EQ(RunSaxPass("<D>\n<M>1</M>\n", &missingEnd, "", true), 0);
     ASSERT_EQ(missingEnd.m_findings.size(), 1u);
     EXPECT_EQ(missingEnd.m_findings[0].kind, FindingKind::Fatal);
@@ -136,7 +136,7 @@ protected:
         ViewTargets t;
         t.structure = &m_rows;
         t.output = &m_output;
-        m_view = std::make_unique<CStructureView>(*m_doc, *m_app, m_prompt, t);
+        m_view = std::make_unique<StructureView>(*m_doc, *m_app, m_prompt, t);
         std::istringstream in(xml);
         m_result = CheckAndFill(*m_doc, *m_view, {in, path});
         std::vector<std::string> out;
@@ -154,9 +154,9 @@ protected:
     }
 
     std::unique_ptr<CheckDocument> m_doc;
-    CStructureModel m_rows;
-    COutputList m_output;
-    std::unique_ptr<CStructureView> m_view;
+    StructureModel m_rows;
+    OutputLines m_output;
+    std::unique_ptr<StructureView> m_view;
     FillResult m_result = FillResult::NoFile;
 };
 
@@ -194,7 +194,7 @@ TEST_F(EventMode, SameFixtureBothModes) {
     };
     EXPECT_EQ(tree, expectedTree);
     // Event-mode rows: groups, values and text positions like the walk's.
-    const CStructureModel& m = m_rows;
+    const StructureModel& m = m_rows;
     ASSERT_EQ(m.ChildCount(kGridRoot), 2u);
     EXPECT_EQ(m.Name(m.Child(kGridRoot, 1)), "Document");
     RowId amount = kNoRow, nm = kNoRow;

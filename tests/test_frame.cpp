@@ -62,7 +62,7 @@ TEST(Frame, ExpandToggleAndOutputCopyText) {
     EXPECT_EQ(ToggledExpand(0), 1);
     EXPECT_EQ(ToggledExpand(5), 0);
     EXPECT_EQ(ToggledExpand(ToggledExpand(1)), 1);
-    COutputList list;
+    OutputLines list;
     EXPECT_EQ(OutputCopyText(list), "");
     list.AddLine("eins", 0);
     list.AddLine("zwei", 17);
@@ -105,19 +105,19 @@ TEST(Frame, RecentFilesNewestFirstAndKeptInTheProfile) {
         EXPECT_LE(chars(AbbreviatePath(c.path, 30)), std::max<size_t>(30, chars(c.label)));
     }
     TempDir dir;
-    CRecentFiles recent;
+    RecentFiles recent;
     for (const char* f : {"/1.xml", "/2.xml", "/3.xml", "/4.xml", "/5.xml", "/3.xml"}) recent.Add(f);
     EXPECT_EQ(recent.Files(), (std::vector<std::string>{"/3.xml", "/5.xml", "/4.xml", "/2.xml"}));
     recent.Add("/R&D.xml");
     EXPECT_EQ(recent.MenuLabel(0), "&1 /R&&D.xml");
-    CProfile profile(dir.Path());
+    IniProfile profile(dir.Path());
     recent.Save(profile);
-    CRecentFiles loaded;
+    RecentFiles loaded;
     loaded.Load(profile);
     EXPECT_EQ(loaded.Files(), recent.Files());
     loaded.Remove("/5.xml");
     loaded.Save(profile);
-    CRecentFiles again;
+    RecentFiles again;
     again.Load(profile);
     EXPECT_EQ(again.Files(), (std::vector<std::string>{"/R&D.xml", "/3.xml", "/4.xml"}));
 }
@@ -137,7 +137,7 @@ TEST(Frame, ScreenTextNamesTheFileByItsRealName) {
         {"/d/Żabka.xml", A("Zeile 1/2 : Fehler ? Ü"), "Zeile 1/2 : Fehler ? Ü"},  // no name: only converted
     };
     for (const Case& c : cases) {
-        CScreenText screen;
+        ScreenText screen;
         screen.SetPath(c.path);
         EXPECT_EQ(screen.Convert(c.text), c.shown) << c.path;
     }

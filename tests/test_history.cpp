@@ -157,11 +157,11 @@ TEST_F(History, OnlyARecordingCheckForgetsAndTheCommandLineListsAndClears) {
 // Each file that is not compared says so in its own report.
 TEST_F(History, DamagedDatabaseIsSaidForEachFileAndTheChecksGoOn) {
     std::filesystem::create_directories(m_home / "d");
-    WriteFile(CCheckHistory::FileName(m_home / "d"), std::string(4096, 'x'));
+    WriteFile(CheckHistory::FileName(m_home / "d"), std::string(4096, 'x'));
     const CheckRun damaged = Call({m_first, m_first});
     const CheckRun plain = Call({"--no-history", m_first, m_first});
     EXPECT_EQ(damaged.status, plain.status);
-    const std::string hint = "Hinweis: Der Prüfverlauf '" + CCheckHistory::FileName(m_home / "d") +
+    const std::string hint = "Hinweis: Der Prüfverlauf '" + CheckHistory::FileName(m_home / "d") +
                              "' ist nicht verwendbar: beschädigt; ohne Prüfung auf doppelte Einreichung geprüft.\n";
     EXPECT_EQ(Count(damaged.out, hint), 2) << damaged.out;
     std::string rest = damaged.out;
@@ -177,10 +177,10 @@ TEST_F(History, DamagedDatabaseIsSaidForEachFileAndTheChecksGoOn) {
 // A damaged history is found before anything is written: not a byte of it
 // changes, whatever asks it.
 TEST_F(History, DamagedHistoryIsNeverWritten) {
-    const std::string file = CCheckHistory::FileName(m_home / "d");
+    const std::string file = CheckHistory::FileName(m_home / "d");
     std::filesystem::create_directories(m_home / "d");
     {
-        CCheckHistory history(HistorySettings{m_home / "d"});
+        CheckHistory history(HistorySettings{m_home / "d"});
         for (int i = 0; i < 40; ++i) history.Record(Generated("sha" + std::to_string(i), "M" + std::to_string(i), 5, i * 5), "f");
     }
     // Out of WAL mode, as a history of an older program or copied around may be.
@@ -198,10 +198,10 @@ TEST_F(History, DamagedHistoryIsNeverWritten) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteFile(file, c.bytes);
-        CCheckHistory history(HistorySettings{m_home / "d"});
+        CheckHistory history(HistorySettings{m_home / "d"});
         const std::string hint = Joined(history.Record(Generated("other", "other", 1), "g"));
         EXPECT_NE(hint.find(A("ist nicht verwendbar: beschädigt;")), std::string::npos) << hint;
-        const auto listed = CCheckHistory(HistorySettings{m_home / "d"}).List();
+        const auto listed = CheckHistory(HistorySettings{m_home / "d"}).List();
         ASSERT_FALSE(listed);
         EXPECT_EQ(listed.Message(), A("beschädigt"));
         EXPECT_TRUE(ReadFile(file) == c.bytes);
@@ -212,8 +212,8 @@ TEST_F(History, DamagedHistoryIsNeverWritten) {
 // says so, and the next file after it is compared again.
 TEST_F(History, EveryFileALockedHistoryCannotCompareSaysSo) {
     std::filesystem::create_directories(m_home / "d");
-    const std::string file = CCheckHistory::FileName(m_home / "d");
-    CCheckHistory history(HistorySettings{m_home / "d", 60, 0, 50});
+    const std::string file = CheckHistory::FileName(m_home / "d");
+    CheckHistory history(HistorySettings{m_home / "d", 60, 0, 50});
     EXPECT_TRUE(history.Record(Generated("a", "A", 1), "a.xml").empty());
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
@@ -232,8 +232,8 @@ TEST_F(History, EveryFileALockedHistoryCannotCompareSaysSo) {
 // a compared file that cannot be entered keeps its warning and says so too.
 TEST_F(History, FailedLookupOrEntryIsSaid) {
     std::filesystem::create_directories(m_home / "d");
-    const std::string file = CCheckHistory::FileName(m_home / "d");
-    CCheckHistory history(HistorySettings{m_home / "d"});
+    const std::string file = CheckHistory::FileName(m_home / "d");
+    CheckHistory history(HistorySettings{m_home / "d"});
     history.Record(Generated("a", "A", 1), "a.xml");
     ASSERT_TRUE(Sql(file, "DROP TABLE block"));
     EXPECT_EQ(Joined(history.Record(Generated("b", "B", 1), "b.xml")),
@@ -246,8 +246,8 @@ TEST_F(History, FailedLookupOrEntryIsSaid) {
     // A history of its own folder: the first one is still open (Windows
     // would not let its folder go).
     std::filesystem::create_directories(m_home / "e");
-    const std::string other = CCheckHistory::FileName(m_home / "e");
-    CCheckHistory refusing(HistorySettings{m_home / "e"});
+    const std::string other = CheckHistory::FileName(m_home / "e");
+    CheckHistory refusing(HistorySettings{m_home / "e"});
     refusing.Record(Generated("a", "A", 1), "a.xml");
     ASSERT_TRUE(Sql(other, "CREATE TRIGGER no_blocks BEFORE INSERT ON block BEGIN SELECT RAISE(FAIL, 'no'); END"));
     EXPECT_EQ(Joined(refusing.Record(Generated("b", "B", 1), "b.xml")),
@@ -266,7 +266,7 @@ TEST_F(History, OneSharedBlockAmongThousandsIsFound) {
         SCOPED_TRACE(blocks);
         std::filesystem::remove_all(m_home / "d");
         std::filesystem::create_directories(m_home / "d");
-        CCheckHistory history(HistorySettings{m_home / "d"});
+        CheckHistory history(HistorySettings{m_home / "d"});
         EXPECT_TRUE(history.Record(Generated("a", "A", blocks), "a.xml").empty());
         EXPECT_TRUE(history.Record(Generated("b", "B", blocks, blocks), "b.xml").empty());
         const std::string warning = Joined(history.Record(Generated("c", "C", blocks, 2 * blocks - 1), "c.xml"));
@@ -275,7 +275,7 @@ TEST_F(History, OneSharedBlockAmongThousandsIsFound) {
         ASSERT_TRUE(lines);
         EXPECT_EQ(lines->size(), 3u);
     }
-    CCheckHistory history(HistorySettings{m_home / "d"});
+    CheckHistory history(HistorySettings{m_home / "d"});
     const std::vector<std::string> plan = history.LookupPlan();
     ASSERT_FALSE(plan.empty());
     for (const std::string& step : plan) {
@@ -288,7 +288,7 @@ TEST_F(History, OneSharedBlockAmongThousandsIsFound) {
 // whatever the order of the rows in the file.
 TEST_F(History, WarningNamesTheNewestOfEntriesOfOneSecond) {
     std::filesystem::create_directories(m_home / "d");
-    CCheckHistory history(HistorySettings{m_home / "d"});
+    CheckHistory history(HistorySettings{m_home / "d"});
     history.Record(Generated("x", "X", 2), "a.xml");
     EXPECT_EQ(Count(Joined(history.Record(Generated("x", "X", 2), "b.xml")), "als 'a.xml'"), 1);
     EXPECT_EQ(Count(Joined(history.Record(Generated("y", "X", 1), "c.xml")), "als 'b.xml'"), 1);
@@ -300,16 +300,16 @@ TEST_F(History, WarningNamesTheNewestOfEntriesOfOneSecond) {
 // change: control characters and times that are none are shown plainly.
 TEST_F(History, ListingShowsControlsAndUnreadableTimesPlainly) {
     std::filesystem::create_directories(m_home / "d");
-    const std::string file = CCheckHistory::FileName(m_home / "d");
+    const std::string file = CheckHistory::FileName(m_home / "d");
     {
-        CCheckHistory history(HistorySettings{m_home / "d"});
+        CheckHistory history(HistorySettings{m_home / "d"});
         history.Record(Generated("a", "A\x1B]0;x\x07", 1, 1), "/p/\x1B[31mrot\nzeile.xml");
         for (int i = 2; i <= 5; ++i) history.Record(Generated(std::to_string(i), std::to_string(i), 1, i), "f.xml");
     }
     ASSERT_TRUE(Sql(file, "UPDATE checked SET checked = -1e15 WHERE sha256 = '2';"
                           "UPDATE checked SET checked = 1e300 WHERE sha256 = '3';"
                           "UPDATE checked SET checked = 'gestern' WHERE sha256 = '4';"));
-    CCheckHistory history(HistorySettings{m_home / "d"});
+    CheckHistory history(HistorySettings{m_home / "d"});
     const auto lines = history.List();
     ASSERT_TRUE(lines);
     const std::string listing = Joined(lines.Value());
@@ -327,7 +327,7 @@ TEST_F(History, ListingShowsControlsAndUnreadableTimesPlainly) {
 // with all its entries, and its blocks are found as before.
 TEST_F(History, HistoryOfTheFirstLayoutKeepsItsEntries) {
     std::filesystem::create_directories(m_home / "d");
-    const std::string file = CCheckHistory::FileName(m_home / "d");
+    const std::string file = CheckHistory::FileName(m_home / "d");
     const FileSummary old = Generated("old", "OLD", 3, 10);
     std::string blocks = "\n";
     for (const BlockSummary& block : old.blocks)
@@ -344,7 +344,7 @@ TEST_F(History, HistoryOfTheFirstLayoutKeepsItsEntries) {
                           "PRAGMA user_version=1;"));
     // Listing reads it as it is; the first check takes it over.
     const std::string before = ReadFile(file);
-    CCheckHistory history(HistorySettings{m_home / "d"});
+    CheckHistory history(HistorySettings{m_home / "d"});
     const auto listed = history.List();
     ASSERT_TRUE(listed);
     EXPECT_EQ(listed->size(), 2u) << Joined(listed.Value());
@@ -362,8 +362,8 @@ TEST_F(History, HistoryOfTheFirstLayoutKeepsItsEntries) {
 TEST_F(History, ReadOnlyHistoryIsReadWithoutFilesBesideIt) {
     const std::string folder = m_home / "d";
     std::filesystem::create_directories(folder);
-    const std::string file = CCheckHistory::FileName(folder);
-    CCheckHistory(HistorySettings{folder}).Record(Generated("a", "A", 1), "a.xml");
+    const std::string file = CheckHistory::FileName(folder);
+    CheckHistory(HistorySettings{folder}).Record(Generated("a", "A", 1), "a.xml");
     ASSERT_FALSE(std::filesystem::exists(file + "-wal"));
     ASSERT_EQ(chmod(file.c_str(), 0444), 0);
     // Root may write any file: the check runs as another user then.
@@ -373,7 +373,7 @@ TEST_F(History, ReadOnlyHistoryIsReadWithoutFilesBesideIt) {
     ASSERT_NE(child, -1);
     if (child == 0) {
         if (geteuid() == 0 && setuid(65534) != 0) _exit(10);
-        CCheckHistory history(HistorySettings{folder});
+        CheckHistory history(HistorySettings{folder});
         const auto lines = history.List();
         if (!lines || lines->size() != 1) _exit(11);
         const std::string hint = Joined(history.Record(Generated("a", "A", 1), "b.xml"));
@@ -402,7 +402,7 @@ TEST_F(History, ReadOnlyHistoryIsReadWithoutFilesBesideIt) {
     ASSERT_NE(reader, -1);
     if (reader == 0) {
         if (geteuid() == 0 && setuid(65534) != 0) _exit(10);
-        CCheckHistory history(HistorySettings{folder});
+        CheckHistory history(HistorySettings{folder});
         const auto lines = history.List();
         if (!lines) _exit(11);
         _exit(lines->size() == 2 && Joined(lines.Value()).find("im-log.xml") != std::string::npos ? 0 : 12);

@@ -124,7 +124,7 @@ protected:
         return "[BIC]\r\nSTAND=" + stand + "\r\nCOBADEFFXXX=1111\r\n";
     }
 
-    CLoopbackServer m_server;
+    LoopbackServer m_server;
     TempDir m_dir, m_data;
     std::unique_ptr<AppValues> m_app;
     OnlineSettings m_settings;
@@ -290,7 +290,7 @@ TEST_F(Online, DeadlinesEndATrickle) {
                 "directory");
     EXPECT_EQ(ReadFile(m_data / "NVSCL.INI"), Directory("161010"));
     // The profile's deadlines and values, trimmed as the INI reader trims them.
-    CProfile profile(m_dir / "profile2");
+    IniProfile profile(m_dir / "profile2");
     profile.WriteString("ONLINE", "HOST", "127.0.0.1\n");
     profile.WriteString("ONLINE", "CAFILE", " " + m_server.caFile + "\r\n");
     profile.WriteString("ONLINE", "STATUS_DEADLINE_MS", "1500\n");
@@ -299,7 +299,7 @@ TEST_F(Online, DeadlinesEndATrickle) {
     EXPECT_EQ(read.caFile, m_server.caFile);
     EXPECT_EQ(read.statusDeadlineMs, 1500);
     EXPECT_EQ(read.downloadDeadlineMs, 600000);
-    EXPECT_EQ(OnlineSettings::FromProfile(CProfile(m_dir / "empty")).host, "");  // not set up by default
+    EXPECT_EQ(OnlineSettings::FromProfile(IniProfile(m_dir / "empty")).host, "");  // not set up by default
 }
 
 TEST_F(Online, NotSetUpAsksNobody) {
@@ -346,11 +346,11 @@ TEST_F(Online, OfflineDebugFileAndCertificates) {
     // Without the test CA the library's store does not know the server.
     OnlineSettings noCa = m_settings;
     noCa.caFile.clear();
-    CHttpClient client(noCa, m_prompt, false);
+    HttpClient client(noCa, m_prompt, false);
     const HttpAnswer a = client.GetText("/valorix/SCL2.htm", 1000, 10000, "STATUS_DEADLINE_MS");
     EXPECT_GE(a.status, kTransportErrorBase);
     // A status page over its limit fails.
-    CHttpClient limited(m_settings, m_prompt, false);
+    HttpClient limited(m_settings, m_prompt, false);
     const HttpAnswer over = limited.GetText("/valorix/SCL2.htm", 5, 10000, "STATUS_DEADLINE_MS");
     EXPECT_FALSE(over.Succeeded());
     EXPECT_EQ(U8(over.cause), "Die Antwort ist größer als 5 Bytes.");
@@ -518,7 +518,7 @@ TEST_F(Online, PublishAndUpdateFromTheCommandLine) {
 
     // The update: its profile points at the loopback server and trusts its CA.
     setenv("XDG_CONFIG_HOME", (m_dir / "config").c_str(), 1);
-    CProfile profile;
+    IniProfile profile;
     profile.WriteString("ONLINE", "HOST", "127.0.0.1\n");  // as `echo` writes it
     profile.WriteInt("ONLINE", "HTTPS_PORT", m_server.good);
     profile.WriteString("ONLINE", "CAFILE", m_server.caFile);

@@ -110,7 +110,7 @@ TEST(IniFile, WindowsProfileSemantics) {
 
 TEST(Profile, KeysAreFoldersAndValuesAreFiles) {
     TempDir dir;
-    CProfile profile(dir.Path());
+    IniProfile profile(dir.Path());
     EXPECT_EQ(profile.GetInt("OPTION", "SAX", 0), 0);
     ASSERT_TRUE(profile.WriteInt("OPTION", "SAX", 1));
     EXPECT_EQ(profile.GetInt("OPTION", "SAX", 0), 1);
@@ -194,18 +194,18 @@ TEST(FileLock, WaitsForItsHolderWithinItsBound) {
     using Clock = std::chrono::steady_clock;
     TempDir dir;
     const std::string path = dir / "x.lck";
-    auto holder = std::make_unique<CFileLock>(path);
+    auto holder = std::make_unique<FileLock>(path);
     ASSERT_TRUE(holder->Held());
-    EXPECT_FALSE(CFileLock(path).Held());
+    EXPECT_FALSE(FileLock(path).Held());
     const Clock::time_point start = Clock::now();
-    EXPECT_FALSE(CFileLock(path, 200).Held());
+    EXPECT_FALSE(FileLock(path, 200).Held());
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(200));
     std::thread release([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         holder.reset();
     });
     const Clock::time_point waited = Clock::now();
-    const CFileLock lock(path, 20000);
+    const FileLock lock(path, 20000);
     EXPECT_TRUE(lock.Held());
     EXPECT_LT(Clock::now() - waited, std::chrono::seconds(10));
     release.join();

@@ -104,7 +104,7 @@ TEST(Precheck, NulEndsTheText) {
 
 // A file that grows while it is read: 30 bytes when asked for its size, then
 // bytes without end.
-class CGrowingFile : public std::streambuf {
+class GrowingFile : public std::streambuf {
 protected:
     pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
         m_pos = (dir == std::ios_base::end ? 30 : dir == std::ios_base::cur ? m_pos : 0) + off;
@@ -123,7 +123,7 @@ private:
 };
 
 TEST(Precheck, ReadsTheSizeTheFileHadAtTheStart) {
-    CGrowingFile file;
+    GrowingFile file;
     std::istream in(&file);
     bool twoByte = false, nul = true;
     EXPECT_EQ(ReadDocumentText(in, &twoByte, &nul).Value(), std::string(30, 'x'));

@@ -61,7 +61,7 @@ protected:
         t.structure = &m_rows;
         t.text = &m_text;
         t.output = &m_output;
-        m_view = std::make_unique<CStructureView>(*m_doc, *m_app, m_prompt, t);
+        m_view = std::make_unique<StructureView>(*m_doc, *m_app, m_prompt, t);
         std::istringstream in(xml);
         return CheckAndFill(*m_doc, *m_view, {in, path});
     }
@@ -101,10 +101,10 @@ protected:
         return found;
     }
 
-    CStructureModel m_rows;
-    CTextPageModel m_text;
-    COutputList m_output;
-    std::unique_ptr<CStructureView> m_view;
+    StructureModel m_rows;
+    TextPageModel m_text;
+    OutputLines m_output;
+    std::unique_ptr<StructureView> m_view;
 };
 
 // A direct debit that breaks one rule per line (not schema-valid: the rules run all the same).
@@ -173,7 +173,7 @@ TEST_F(Fill, CountsAndSumsInDocumentOrder) {
 
 TEST_F(Fill, RowsTreeItemsAndOccurrences) {
     ASSERT_EQ(Run(kDirectDebit), FillResult::Filled);
-    const CStructureModel& m = m_rows;
+    const StructureModel& m = m_rows;
     ASSERT_EQ(m.ChildCount(kGridRoot), 2u);
     const RowId xml = m.Child(kGridRoot, 0);
     EXPECT_EQ(m.Name(xml), "xml");
@@ -240,7 +240,7 @@ TEST_F(Fill, NoFileAndNotWellFormedStates) {
     ViewTargets t;
     t.structure = &m_rows;
     t.output = &m_output;
-    CStructureView view(empty, *m_app, m_prompt, t);
+    StructureView view(empty, *m_app, m_prompt, t);
     EXPECT_EQ(view.FillView(), FillResult::NoFile);
     ASSERT_EQ(m_rows.ChildCount(kGridRoot), 1u);
     const RowId file = m_rows.Child(kGridRoot, 0);
@@ -303,7 +303,7 @@ TEST_F(Fill, VerdictReadsAsFailureWhenTheWalkFindsAnError) {
     EXPECT_EQ(report[2].substr(report[2].find(':') + 2), "Fehler: Pflichtfeld <Nm> ist nur mit Leerzeichen gefüllt!");
     std::string print;
     for (const auto& line : m_output.Lines()) print += (print.empty() ? "" : "\r") + line.text;
-    EXPECT_EQ(m_view->m_strPrintText, print);
+    EXPECT_EQ(m_view->m_printText, print);
 }
 
 TEST_F(Fill, RecordWithoutPositionReadsLineZero) {
@@ -458,7 +458,7 @@ TEST_F(Fill, SelectElementAndGoToPosition) {
 }
 
 TEST(StructureModel, RowsByIndexAndTruncation) {
-    CStructureModel m;
+    StructureModel m;
     const RowId a = m.AddRow(kGridRoot, "A", "");
     m.SetTreeItem(a, 0);
     const RowId b = m.AddRow(a, "B", "b-value", 0, "beschrieben");
@@ -509,7 +509,7 @@ TEST(Progress, PercentageArithmetic) {
     } cases[] = {{0, 9999, 5000, "50%"}, {0, 100, 100, "100%"}, {0, 100, 150, "50%"}, {0, 100, 0, "0%"},
                  {10, 10, 10, "100%"}, {0, 3, 1, "33%"}};
     for (const auto& c : cases) EXPECT_EQ(ProgressPercentText(c.lower, c.upper, c.pos), c.text);
-    CCancelFlag flag;
+    CancelFlag flag;
     flag.Press();
     flag.Press();
     EXPECT_TRUE(flag.Check());
@@ -562,9 +562,9 @@ TEST(MarkFinding, TagsFromTheLineOrTheMessage) {
          0, 3, "\n  text"},
     };
     for (const auto& c : cases) {
-        CTextPageModel page;
+        TextPageModel page;
         page.SetText(c.text);
-        const CTextColumns columns(page.GetText(), c.utf8);
+        const TextColumns columns(page.GetText(), c.utf8);
         EXPECT_EQ(MarkFinding(page, columns, c.line, c.column, c.message, c.kind), c.result) << c.name;
         if (c.marked.empty()) {
             EXPECT_TRUE(page.Marks().empty()) << c.name;
@@ -579,7 +579,7 @@ TEST(MarkFinding, TagsFromTheLineOrTheMessage) {
 }
 
 TEST(TextPage, LineEndsCountOneCharacter) {
-    CTextPageModel page;
+    TextPageModel page;
     page.SetText("ab\r\ncd\re\nf");
     EXPECT_EQ(page.GetText(), "ab\ncd\ne\nf");
     EXPECT_EQ(page.GetLineCount(), 4);
@@ -602,7 +602,7 @@ TEST(TextPage, LineEndsCountOneCharacter) {
 // A shared text is read where it stands unless its line ends must be rewritten.
 TEST(TextPage, SharedTextReadsLikeACopy) {
     for (const std::string text : {"<a>\n<b/>\n</a>", "<a>\r\n<b/>\r</a>", ""}) {
-        CTextPageModel copied, shared;
+        TextPageModel copied, shared;
         copied.SetText(text);
         shared.ShareText(text);
         EXPECT_EQ(shared.GetText(), copied.GetText());
@@ -618,14 +618,14 @@ TEST(TextPage, SharedTextReadsLikeACopy) {
 // in any order of places, forward and backward.
 TEST(TextPage, RememberedSearchesAnswerAsFreshOnes) {
     const std::string text = "<a><b>x</b><B/><b>y</b>  <c><b></b></c></a>";
-    CTextPageModel remembering;
+    TextPageModel remembering;
     remembering.SetText(text);
     const long places[] = {44, 40, 40, 44, 20, 3, 0, 2, 30, 12, 44, 7, 8, 44, 1};
     for (const char* what : {"<b", "</b>", "<a", "<c", "z"}) {
         for (const SearchOptions& o : {SearchOptions{false, false, false}, SearchOptions{false, true, true},
                                        SearchOptions{true, false, false}}) {
             for (long from : places) {
-                CTextPageModel fresh;
+                TextPageModel fresh;
                 fresh.SetText(text);
                 EXPECT_EQ(remembering.Find(what, from, -1, o), fresh.Find(what, from, -1, o))
                     << what << " from " << from << (o.forward ? " forward" : " backward");
@@ -653,7 +653,7 @@ TEST(DisplayText, ShowsTheFilesCharactersAndMapsPositions) {
         {"", true, "", {{0, 0}}},
     };
     for (const Case& c : cases) {
-        CDisplayText display;
+        DisplayText display;
         std::string shown;
         display.Build(c.page, c.utf8, [&](std::string_view piece) { shown += piece; }, 4);
         EXPECT_EQ(shown, c.shown) << c.page;
@@ -663,7 +663,7 @@ TEST(DisplayText, ShowsTheFilesCharactersAndMapsPositions) {
         }
     }
     // A screen position inside a widened byte gives that byte.
-    CDisplayText display;
+    DisplayText display;
     display.Build("a\xFC" "b", false, [](std::string_view) {});
     EXPECT_EQ(display.FromDisplay(2), 1);
     EXPECT_EQ(display.FromDisplay(3), 2);
@@ -682,7 +682,7 @@ TEST(HtmlPage, EscapesTheTextAndPlacesTheFindings) {
         " <Nm>M\xC3\xBCller &amp; <![CDATA[<script>alert(1)</script>]]></Nm>\n <Leer/>\n"
         " <Grp><Id>x\xFC</Id></Grp>\n</Doc>";
     const long nm = static_cast<long>(text.find("<Nm>")), leer = static_cast<long>(text.find("<Leer/>"));
-    COutputList report;
+    OutputLines report;
     report.AddLine(A("'/d/ä.xml' enthält Fehler"), 0);
     report.AddLine(A("Zeile 4/2 : Fehler: <Nm> ist falsch"), nm, Severity::Error);
     report.AddLine(A("Zeile 5/2 : Hinweis: leer"), leer, Severity::Hint);
@@ -792,7 +792,7 @@ TEST(HtmlPage, QuotedGreaterThanStaysInTheValue) {
 // page, so that its link leads somewhere; in a report it gets its line too.
 TEST(HtmlPage, EveryFindingHasItsPlace) {
     const std::string text = "<Doc>\n <A>x</A>\n</Doc>";
-    COutputList report;
+    OutputLines report;
     report.AddLine(A("Zeile 2/5 : Fehler: im Text"), static_cast<long>(text.find("x<")), Severity::Error);
     report.AddLine(A("Zeile 3/1 : Hinweis: ohne Position"), 0, Severity::Hint);
     HtmlPageInput in;
@@ -826,7 +826,7 @@ TEST(HtmlPage, FindingsShowTheirSeverityNotTheirText) {
         {Severity::Hint, "warn", "Hinweis"},  {Severity::Charset, "warn", "Hinweis"},
         {std::nullopt, "err", "Fehler"},
     };
-    COutputList report;
+    OutputLines report;
     for (const Case& c : cases) report.AddLine("Zeile 2/9 : Warnung: Hinweis: Fehler", a, c.severity);
     const HtmlReportFacts facts = ReportFacts(text, "d.xml", MakeDate(2026, 12, 1, 8, 5, 9), "1.0", "n.a.", false);
     HtmlPageInput in;
@@ -903,7 +903,7 @@ TEST_F(Fill, SchemaFindingsOfTheParserAreMarkedAtTheirElement) {
 // The lines of a virtual view: collapsing and expanding splice them, and a
 // row is revealed by expanding what lies above it.
 TEST(VisibleRows, ExpandCollapseAndReveal) {
-    CStructureModel m;
+    StructureModel m;
     const RowId a = m.AddRow(kGridRoot, "A", "");
     m.SetTreeItem(a, 0);
     const RowId b = m.AddRow(a, "B", "");
@@ -914,12 +914,12 @@ TEST(VisibleRows, ExpandCollapseAndReveal) {
     const RowId d = m.AddRow(a, "D", "d");
     m.SetTreeItem(d, 4);
     const RowId x = m.AddRow(kGridRoot, "xml", "1.0");
-    auto names = [&](const CVisibleRows& v) {
+    auto names = [&](const VisibleRows& v) {
         std::string out;
         for (size_t i = 0; i < v.Count(); ++i) out += std::string(v.Depth(i), '.') + std::string(m.Name(v.At(i))) + " ";
         return out;
     };
-    CVisibleRows grid(m, CVisibleRows::Kind::Grid);
+    VisibleRows grid(m, VisibleRows::Kind::Grid);
     grid.Rebuild();  // grid groups start expanded
     EXPECT_EQ(names(grid), "A .B ..C ..attr .D xml ");
     EXPECT_TRUE(grid.SetExpanded(1, false));
@@ -932,7 +932,7 @@ TEST(VisibleRows, ExpandCollapseAndReveal) {
     EXPECT_EQ(grid.Reveal(c), 2);  // A and B are expanded again
     EXPECT_EQ(names(grid), "A .B ..C ..attr .D xml ");
 
-    CVisibleRows tree(m, CVisibleRows::Kind::Tree);
+    VisibleRows tree(m, VisibleRows::Kind::Tree);
     tree.Rebuild();  // tree items start collapsed; attribute rows and "xml" are no items
     EXPECT_EQ(names(tree), "A ");
     EXPECT_EQ(tree.Reveal(c), 2);
@@ -983,7 +983,7 @@ TEST(HtmlPage, SummarySlipAtTheTop) {
          })
         EXPECT_NE(html.find(part), std::string::npos) << part << "\n" << html;
     const std::string text = "<?xml version=\"1.0\"?>\n<Doc/>";
-    COutputList report;
+    OutputLines report;
     report.AddLine("Urteil", 0);
     HtmlPageInput in;
     in.text = &text;

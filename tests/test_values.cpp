@@ -73,7 +73,7 @@ TEST(Amount, ControlSumAgainstItsAmounts) {
         {"unreadable and too large", {"999999999999999999999", "999999999999999999999", "x"}, "1", unreadable},
     };
     for (const auto& c : cases) {
-        CAmountRun run;
+        AmountRun run;
         for (const std::string& a : c.amounts) run.Add(ParseAmount(a));
         const RuleText* got = SumFinding(run.SubtractFrom(ParseAmount(c.sum)));
         EXPECT_EQ(got ? got->text : std::string(), c.finding) << c.name;

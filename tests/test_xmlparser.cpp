@@ -248,7 +248,7 @@ TEST(XmlParser, TreeHoldsNamesAttributesAndText) {
 
 // Without full records the event pass hands out the parser's formatted texts.
 TEST(XmlParser, FormattedRecordsNamePositions) {
-    CStdXmlDoc events;
+    StdXmlDoc events;
     EXPECT_EQ(RunSaxPass("<a>\n<b></a>", &events, "", false), 0);
     ASSERT_EQ(events.m_findings.size(), 1u);
     EXPECT_EQ(events.m_findings[0].text.rfind("Schwerwiegender Fehler in Zeile 2, Spalte ", 0), 0u)
@@ -316,7 +316,7 @@ TEST(ElementGuard, DeepOrAttributeLadenElementIsAFatalRecordInBothModes) {
         ParsedTree doc(c.text, "");
         Records tree;
         const bool ok = tree.Parse(doc);
-        CProcessXmlDoc events;
+        ProcessXmlDoc events;
         EXPECT_EQ(RunSaxPass(c.text, &events, "", true), 0) << c.name;
         if (c.finding.empty()) {
             EXPECT_TRUE(ok) << c.name << ": " << (tree.texts.empty() ? "" : tree.texts[0]);

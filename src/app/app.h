@@ -87,8 +87,8 @@ public:
     const std::string& UpdateVersion() const { return m_updateVersion; }
     /// A check may use a second core of its own (for the older DK subset).
     bool SpareCore() const { return m_spareCore; }
-    CProfile& Profile() { return m_profile; }
-    const CProfile& Profile() const { return m_profile; }
+    IniProfile& Profile() { return m_profile; }
+    const IniProfile& Profile() const { return m_profile; }
 
     /// Uses `folder` as the data folder as it is: nothing is created or
     /// written there (Startup does that).
@@ -113,7 +113,7 @@ private:
     std::string m_updateUrl;
     std::string m_updateVersion;
     bool m_spareCore = true;
-    CProfile m_profile;
+    IniProfile m_profile;
     std::optional<bool> m_saxOverride;
 };
 

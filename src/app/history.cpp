@@ -233,15 +233,15 @@ bool HistorySwitchedOn(int profileOption) {
     return profileOption != 0 && !(environment && std::string(environment) == "0");
 }
 
-CCheckHistory::CCheckHistory(HistorySettings settings) : m_settings(std::move(settings)) {}
+CheckHistory::CheckHistory(HistorySettings settings) : m_settings(std::move(settings)) {}
 
-CCheckHistory::~CCheckHistory() { sqlite3_close_v2(m_db); }
+CheckHistory::~CheckHistory() { sqlite3_close_v2(m_db); }
 
-std::string CCheckHistory::FileName(const std::string& dataFolder) { return dataFolder + "/history.sqlite"; }
+std::string CheckHistory::FileName(const std::string& dataFolder) { return dataFolder + "/history.sqlite"; }
 
 // The connection is closed with close_v2: a statement of the caller may still
 // be open, and the connection goes when that statement is finalized.
-bool CCheckHistory::Fail(const std::string& what, int code) {
+bool CheckHistory::Fail(const std::string& what, int code) {
     m_error = Reason(code, what);
     sqlite3_close_v2(m_db);
     m_db = nullptr;
@@ -255,7 +255,7 @@ bool CCheckHistory::Fail(const std::string& what, int code) {
 // Nothing is written before the file has shown itself sound: a damaged
 // history stays as it is, and a read-only one is read without the files of
 // its log (which would be made read-only too, and stay).
-bool CCheckHistory::Open(bool forWriting) {
+bool CheckHistory::Open(bool forWriting) {
     if (!m_db && !(m_empty && !forWriting) && !Connect(forWriting)) return false;
     if (!forWriting || m_writable) return true;
     if (m_readOnly) {
@@ -272,7 +272,7 @@ bool CCheckHistory::Open(bool forWriting) {
     return true;
 }
 
-bool CCheckHistory::Connect(bool forWriting) {
+bool CheckHistory::Connect(bool forWriting) {
     if (m_tried && !m_empty) return false;
     m_tried = true;
     m_empty = false;
@@ -319,12 +319,12 @@ bool CCheckHistory::Connect(bool forWriting) {
     return true;
 }
 
-std::vector<std::string> CCheckHistory::Hint(const std::string& reason) const {
+std::vector<std::string> CheckHistory::Hint(const std::string& reason) const {
     return {A("Hinweis: Der Prüfverlauf '" + FileName(m_settings.dataFolder) + "' ist nicht verwendbar: " + reason +
               "; ohne Prüfung auf doppelte Einreichung geprüft.")};
 }
 
-std::vector<std::string> CCheckHistory::Record(const FileSummary& summary, const std::string& path) {
+std::vector<std::string> CheckHistory::Record(const FileSummary& summary, const std::string& path) {
     static const std::string kLookupFailed = "die Suche darin ist fehlgeschlagen";
     if (summary.blocks.empty() || summary.sha256.empty()) return {};  // no payment file
     // Every file that is not compared says so: a history can be locked for
@@ -410,12 +410,12 @@ std::vector<std::string> CCheckHistory::Record(const FileSummary& summary, const
     return lines;
 }
 
-std::string CCheckHistory::Unrecorded(const std::string& reason) const {
+std::string CheckHistory::Unrecorded(const std::string& reason) const {
     return A("Hinweis: Diese Datei konnte nicht in den Prüfverlauf '" + FileName(m_settings.dataFolder) +
              "' eingetragen werden: " + reason + ".");
 }
 
-Outcome<std::vector<std::string>> CCheckHistory::List() {
+Outcome<std::vector<std::string>> CheckHistory::List() {
     const auto failed = [this] { return Failure{A(m_error)}; };
     std::vector<std::string> lines;
     if (!Open(false)) return failed();
@@ -438,7 +438,7 @@ Outcome<std::vector<std::string>> CCheckHistory::List() {
     return {std::move(lines)};
 }
 
-Outcome<void> CCheckHistory::Clear() {
+Outcome<void> CheckHistory::Clear() {
     const auto failed = [this] { return Failure{A(m_error)}; };
     if (!Open(true)) {
         // A damaged history holds nothing that could still be read: clearing
@@ -464,7 +464,7 @@ Outcome<void> CCheckHistory::Clear() {
     return failed();
 }
 
-std::vector<std::string> CCheckHistory::LookupPlan() {
+std::vector<std::string> CheckHistory::LookupPlan() {
     std::vector<std::string> plan;
     if (!Open(true) || Exec(m_db, "CREATE TEMP TABLE IF NOT EXISTS wanted (key TEXT PRIMARY KEY)") != SQLITE_OK)
         return plan;

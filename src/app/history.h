@@ -32,12 +32,12 @@ struct HistorySettings {
 /// set) and the environment's VALORIX_HISTORY, which switches it off with 0.
 bool HistorySwitchedOn(int profileOption);
 
-class CCheckHistory {
+class CheckHistory {
 public:
-    explicit CCheckHistory(HistorySettings settings);
-    ~CCheckHistory();
-    CCheckHistory(const CCheckHistory&) = delete;
-    CCheckHistory& operator=(const CCheckHistory&) = delete;
+    explicit CheckHistory(HistorySettings settings);
+    ~CheckHistory();
+    CheckHistory(const CheckHistory&) = delete;
+    CheckHistory& operator=(const CheckHistory&) = delete;
 
     /// Compares the checked file with the history and records it, first
     /// forgetting (once per object) the entries older than the days kept;

@@ -61,7 +61,7 @@ bool ExtractSchemas(const std::string& dataFolder) {
     // the work done. Every file goes into place by a rename, the version
     // file last, so a run that reads them sees either the old file or the
     // new one. A lock not had within the bound changes nothing of that.
-    const CFileLock lock(dataFolder + "/XSDVERS.LCK", kExtractionWaitMs);
+    const FileLock lock(dataFolder + "/XSDVERS.LCK", kExtractionWaitMs);
     if (lock.Held() && SchemasInPlace(dataFolder)) return true;
     const std::string versionFile = dataFolder + "/XSDVERS.INI";
     const bool current = ReadIniInt(versionFile, "XSD", "VERS", 0) == kSchemaSetVersion;

@@ -13,9 +13,9 @@ namespace valorix {
 namespace {
 
 // What a job wrote, as pieces of its two streams in the order written.
-class CTape {
+class Tape {
 public:
-    CTape() : m_out(*this, false), m_err(*this, true), m_outStream(&m_out), m_errStream(&m_err) {}
+    Tape() : m_out(*this, false), m_err(*this, true), m_outStream(&m_out), m_errStream(&m_err) {}
     std::ostream& Out() { return m_outStream; }
     std::ostream& Err() { return m_errStream; }
     void Play(std::ostream& out, std::ostream& err) const {
@@ -23,9 +23,9 @@ public:
     }
 
 private:
-    class CBuffer : public std::streambuf {
+    class Buffer : public std::streambuf {
     public:
-        CBuffer(CTape& tape, bool toErr) : m_tape(tape), m_toErr(toErr) {}
+        Buffer(Tape& tape, bool toErr) : m_tape(tape), m_toErr(toErr) {}
 
     protected:
         int_type overflow(int_type c) override {
@@ -40,7 +40,7 @@ private:
         }
 
     private:
-        CTape& m_tape;
+        Tape& m_tape;
         bool m_toErr;
     };
 
@@ -50,14 +50,14 @@ private:
     }
 
     std::vector<std::pair<bool, std::string>> m_pieces;
-    CBuffer m_out, m_err;
+    Buffer m_out, m_err;
     std::ostream m_outStream, m_errStream;
 };
 
 // The turns of one job within the batch's shared order.
-class CJobTurn : public CBatchTurn {
+class JobTurn : public BatchTurn {
 public:
-    CJobTurn(std::mutex& mutex, std::condition_variable& changed, size_t& turn, size_t index)
+    JobTurn(std::mutex& mutex, std::condition_variable& changed, size_t& turn, size_t index)
         : m_mutex(mutex), m_changed(changed), m_turn(turn), m_index(index) {}
     void Begin() override {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -84,7 +84,7 @@ private:
 };
 
 // One thread alone: the jobs write straight through, one after the other.
-class CSerialTurn : public CBatchTurn {
+class SerialTurn : public BatchTurn {
 public:
     void Begin() override {}
     void End() override {}
@@ -96,7 +96,7 @@ int RunBatch(size_t count, unsigned threads, const BatchJob& job, std::ostream& 
     int status = 0;
     threads = static_cast<unsigned>(std::min<size_t>(std::max(threads, 1u), count));
     if (threads <= 1) {
-        CSerialTurn turn;
+        SerialTurn turn;
         for (size_t i = 0; i < count; ++i) status = std::max(status, job(i, out, err, turn));
         return status;
     }
@@ -105,7 +105,7 @@ int RunBatch(size_t count, unsigned threads, const BatchJob& job, std::ostream& 
     size_t next = 0;     // the next job to start
     size_t printed = 0;  // jobs printed so far
     size_t turn = 0;     // the job whose turn it is
-    std::vector<std::unique_ptr<CTape>> tapes(count);
+    std::vector<std::unique_ptr<Tape>> tapes(count);
     std::vector<int> results(count, 0);
     std::vector<bool> done(count, false);
     auto work = [&] {
@@ -117,9 +117,9 @@ int RunBatch(size_t count, unsigned threads, const BatchJob& job, std::ostream& 
                 changed.wait(lock, [&] { return next >= count || next < printed + threads; });
                 if (next >= count) return;
                 index = next++;
-                tapes[index] = std::make_unique<CTape>();
+                tapes[index] = std::make_unique<Tape>();
             }
-            CJobTurn jobTurn(mutex, changed, turn, index);
+            JobTurn jobTurn(mutex, changed, turn, index);
             int result;
             try {
                 result = job(index, tapes[index]->Out(), tapes[index]->Err(), jobTurn);
@@ -136,7 +136,7 @@ int RunBatch(size_t count, unsigned threads, const BatchJob& job, std::ostream& 
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
     for (size_t i = 0; i < count; ++i) {
-        std::unique_ptr<CTape> tape;
+        std::unique_ptr<Tape> tape;
         {
             std::unique_lock<std::mutex> lock(mutex);
             changed.wait(lock, [&] { return done[i]; });

@@ -10,7 +10,7 @@ namespace valorix {
 
 /// Lets the jobs of a batch do one step in the order of the jobs, whatever
 /// thread runs them (the history: a later file may find an earlier one).
-class CBatchTurn {
+class BatchTurn {
 public:
     /// Waits until every earlier job has had its turn (or ended).
     virtual void Begin() = 0;
@@ -18,12 +18,12 @@ public:
     virtual void End() = 0;
 
 protected:
-    ~CBatchTurn() = default;
+    ~BatchTurn() = default;
 };
 
 /// One job: checks file `index`, writing to `out` and `err`; returns its
 /// exit status.
-using BatchJob = std::function<int(size_t index, std::ostream& out, std::ostream& err, CBatchTurn& turn)>;
+using BatchJob = std::function<int(size_t index, std::ostream& out, std::ostream& err, BatchTurn& turn)>;
 
 /// Runs jobs 0 .. count-1 on up to `threads` threads. The output of a job is
 /// kept until all earlier jobs are printed, then written to `out` and `err` as

@@ -39,9 +39,9 @@ namespace {
 using cli::Options;
 
 // Messages go to stderr; questions are answered with No.
-class CStderrPrompt : public IPrompt {
+class StderrPrompt : public IPrompt {
 public:
-    explicit CStderrPrompt(std::ostream& err) : m_err(err) {}
+    explicit StderrPrompt(std::ostream& err) : m_err(err) {}
     void Message(const std::string& text) override { m_err << Cp1252ToUtf8(text) << '\n'; }
     bool AskYesNo(const std::string& text) override {
         Message(text);
@@ -117,8 +117,8 @@ std::vector<CheckInput> CollectInputs(const Options& o) {
 
 // --html: the report to share, from the file's bytes as read (`bytes` for
 // standard input, else read again from `path`). False after saying why.
-bool WriteReport(const Options& o, const AppValues& app, const CheckDocument& doc, const COutputList& report,
-                 const CTextPageModel& text, const std::string& path, const std::string* bytes, const std::string& name,
+bool WriteReport(const Options& o, const AppValues& app, const CheckDocument& doc, const OutputLines& report,
+                 const TextPageModel& text, const std::string& path, const std::string* bytes, const std::string& name,
                  const FileSummary* summary, std::ostream& err) {
     std::string read;
     if (!bytes) {
@@ -163,11 +163,11 @@ std::string NoMemoryText(const std::string& name) {
 
 // Checks one file and prints its report; returns its exit status.
 int CheckOne(const Options& o, AppValues& app, IPrompt& prompt, std::istream& file, const std::string& name,
-             std::ostream& out, std::ostream& err, CCheckHistory* history, CBatchTurn& turn,
+             std::ostream& out, std::ostream& err, CheckHistory* history, BatchTurn& turn,
              const std::string& path = {}, const std::string* bytes = nullptr) {
     CheckDocument doc(app, prompt);
-    COutputList report;
-    CTextPageModel text;
+    OutputLines report;
+    TextPageModel text;
     try {
         CheckOptions options;
         options.oneEventPass = true;  // nothing draws the rows: one pass where its guess holds
@@ -211,7 +211,7 @@ int CheckOne(const Options& o, AppValues& app, IPrompt& prompt, std::istream& fi
 // Standard input ("-"): read whole into memory, no further than a file may
 // be large, then checked from there (the check reads its file more than once).
 int CheckStandardInput(const Options& o, AppValues& app, IPrompt& prompt, std::istream& in, const std::string& name,
-                       std::ostream& out, std::ostream& err, CCheckHistory* history, CBatchTurn& turn, bool usable) {
+                       std::ostream& out, std::ostream& err, CheckHistory* history, BatchTurn& turn, bool usable) {
     const std::string unreadable = "'" + VisibleControls(name) + "' kann nicht gelesen werden";
     if (!usable) return Unchecked(o, name, unreadable, out, err);
     const unsigned long long maxBytes = MaxFileBytes(app.GetOptionInt("MAXFILEMB", 0));
@@ -233,7 +233,7 @@ int CheckStandardInput(const Options& o, AppValues& app, IPrompt& prompt, std::i
     }
     if (read == StreamRead::Failed || (&in == &std::cin && StandardInputFailed()))
         return Unchecked(o, name, unreadable, out, err);
-    CMemoryStream stream(bytes);
+    MemoryStream stream(bytes);
     return CheckOne(o, app, prompt, stream, name, out, err, history, turn, {}, &bytes);
 }
 
@@ -274,25 +274,25 @@ int cli::RunChecks(const Invocation& i) {
             << VisibleControls(NativeSeparators(app.DataFolder()))
             << "' geschrieben werden! Dateien können nicht gegen ihr Schema geprüft werden.\n";
     // The history is kept unless this run or the profile switches it off.
-    std::unique_ptr<CCheckHistory> history;
+    std::unique_ptr<CheckHistory> history;
     if (!o.noHistory && HistorySwitchedOn(app.GetOptionInt("HISTORY", 1)))
-        history = std::make_unique<CCheckHistory>(HistorySettings{app.DataFolder(), o.historyDays, 0});
+        history = std::make_unique<CheckHistory>(HistorySettings{app.DataFolder(), o.historyDays, 0});
     const std::vector<CheckInput> inputs = CollectInputs(o);
     // One set-up of the parser library for the whole run, shared by every thread.
     XercesSession session;
-    auto checkFile = [&](size_t index, std::ostream& fileOut, std::ostream& fileErr, CBatchTurn& turn) {
+    auto checkFile = [&](size_t index, std::ostream& fileOut, std::ostream& fileErr, BatchTurn& turn) {
         const CheckInput& input = inputs[index];
-        CStderrPrompt prompt(fileErr);
+        StderrPrompt prompt(fileErr);
         if (!input.refusal.empty()) return Unchecked(o, input.name, input.refusal, fileOut, fileErr);
         if (input.standardInput) return CheckStandardInput(o, app, prompt, in, input.name, fileOut, fileErr,
                                                            history.get(), turn, standardInputUsable);
-        CInputFile file;
-        const CInputFile::Status opened = file.Open(input.path);
-        if (opened == CInputFile::Status::Open)
+        InputFile file;
+        const InputFile::Status opened = file.Open(input.path);
+        if (opened == InputFile::Status::Open)
             return CheckOne(o, app, prompt, file.Stream(), input.name, fileOut, fileErr, history.get(), turn,
                             input.path);
         return Unchecked(o, input.name,
-                         opened == CInputFile::Status::NotRegular
+                         opened == InputFile::Status::NotRegular
                              ? Cp1252ToUtf8(NotRegularFileText(PathText(input.path)))
                              : "'" + VisibleControls(input.path) + "' kann nicht gelesen werden",
                          fileOut, fileErr);

@@ -117,9 +117,9 @@ namespace {
 // The online check and the download for scheduled jobs: messages as lines,
 // the directory download accepted, no browser (the announced version and
 // address are printed instead).
-class CBatchPrompt : public IPrompt {
+class BatchPrompt : public IPrompt {
 public:
-    CBatchPrompt(std::ostream& out, bool quiet, const AppValues& app) : m_out(out), m_quiet(quiet), m_app(app) {}
+    BatchPrompt(std::ostream& out, bool quiet, const AppValues& app) : m_out(out), m_quiet(quiet), m_app(app) {}
     void Message(const std::string& text) override {
         lines.push_back(Cp1252ToUtf8(text));
         if (!m_quiet) m_out << lines.back() << '\n';
@@ -147,7 +147,7 @@ int UpdateScl(const Invocation& i) {
     AppValues app;
     if (!StartUp(app, o, false, i.err)) return 2;
     app.CompleteSclIniPath();
-    CBatchPrompt prompt(i.out, o.json, app);
+    BatchPrompt prompt(i.out, o.json, app);
     const OnlineSettings settings = OnlineSettings::FromProfile(app.Profile());
     const OnlineOutcome outcome = RunOnlineCheck(app, prompt, settings, false);
     if (outcome == OnlineOutcome::NotConfigured) {
@@ -275,7 +275,7 @@ namespace {
 
 int HistoryUnusable(const Invocation& i, const AppValues& app, const std::string& why) {
     i.err << "valorix-check: Prüfverlauf '"
-          << VisibleControls(NativeSeparators(CCheckHistory::FileName(app.DataFolder())))
+          << VisibleControls(NativeSeparators(CheckHistory::FileName(app.DataFolder())))
           << "' ist nicht verwendbar: " << Cp1252ToUtf8(why) << '\n';
     return 2;
 }
@@ -287,7 +287,7 @@ int HistoryUnusable(const Invocation& i, const AppValues& app, const std::string
 int ListHistory(const Invocation& i) {
     AppValues app;
     if (!StartUp(app, i.o, true, i.err)) return 2;
-    CCheckHistory history(HistorySettings{app.DataFolder(), i.o.historyDays, 0});
+    CheckHistory history(HistorySettings{app.DataFolder(), i.o.historyDays, 0});
     const Outcome<std::vector<std::string>> lines = history.List();
     if (!lines) return HistoryUnusable(i, app, lines.Message());
     if (lines->empty()) i.out << "Der Prüfverlauf ist leer.\n";
@@ -298,7 +298,7 @@ int ListHistory(const Invocation& i) {
 int ClearHistory(const Invocation& i) {
     AppValues app;
     if (!StartUp(app, i.o, true, i.err)) return 2;
-    CCheckHistory history(HistorySettings{app.DataFolder(), i.o.historyDays, 0});
+    CheckHistory history(HistorySettings{app.DataFolder(), i.o.historyDays, 0});
     const Outcome<void> cleared = history.Clear();
     if (!cleared) return HistoryUnusable(i, app, cleared.Message());
     i.out << "Prüfverlauf gelöscht.\n";

@@ -81,7 +81,7 @@ nlohmann::ordered_json SummaryJson(const FileSummary& s) {
 
 }  // namespace
 
-void PrintReport(const COutputList& report, std::ostream& out) {
+void PrintReport(const OutputLines& report, std::ostream& out) {
     for (const OutputLine& line : report.Lines()) out << Cp1252ToUtf8(line.text) << '\n';
 }
 
@@ -90,7 +90,7 @@ bool CheckPassed(const CheckDocument& doc) {
     return std::none_of(doc.Result().findings.begin(), doc.Result().findings.end(), IsErrorFinding);
 }
 
-void PrintJson(const CheckDocument& doc, const COutputList& report, const std::string& file,
+void PrintJson(const CheckDocument& doc, const OutputLines& report, const std::string& file,
                const std::string& sclStand, std::ostream& out, const FileSummary* summary) {
     const bool passed = CheckPassed(doc);
     const bool valid = doc.Result().verdictPositive;

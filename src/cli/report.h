@@ -8,17 +8,17 @@
 namespace valorix {
 
 class CheckDocument;
-class COutputList;
+class OutputLines;
 struct FileSummary;
 
 /// The output pane's lines, one per line.
-void PrintReport(const COutputList& report, std::ostream& out);
+void PrintReport(const OutputLines& report, std::ostream& out);
 /// One JSON object on one line: the check's values, verdict, messages,
 /// findings and report lines (doc/valorix-check.schema.json describes it).
 /// `sclStand` is the STAND of the SCL directory the check used ("" for none).
 /// `summary`: the slip of a payment file, written as "summary"; null: the
 /// key is left out (no payment file).
-void PrintJson(const CheckDocument& doc, const COutputList& report, const std::string& file,
+void PrintJson(const CheckDocument& doc, const OutputLines& report, const std::string& file,
                const std::string& sclStand, std::ostream& out, const FileSummary* summary = nullptr);
 /// The JSON object of a file that was not read or not checked: the same keys,
 /// "checkState" -1, "status" 2 and `message` (UTF-8, the text printed after

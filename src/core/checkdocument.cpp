@@ -86,9 +86,9 @@ void CheckDocument::AddClosingMessages(std::istream& file) {
 }
 
 void CheckDocument::FindStrayCharacters() {
-    CTextPageModel page;
+    TextPageModel page;
     page.ShareText(m_content);
-    const CTextColumns columns(page.GetText(), m_textIsUtf8);
+    const TextColumns columns(page.GetText(), m_textIsUtf8);
     const SearchOptions forward{true, false, false};
     StrayCharacters& stray = m_result.stray;
     for (const char* c : {"\xE4", "\xF6", "\xFC", "\xDF"}) {
@@ -129,10 +129,10 @@ FileSummary CheckDocument::Summary(std::istream& file) {
 }
 
 void CheckDocument::RunTreeRules() {
-    CTextPageModel page;
+    TextPageModel page;
     page.ShareText(m_content);
-    CTextPagePositions positions(page, m_textIsUtf8);
-    CTreeRules rules(m_result.classification, m_tally, m_app.SclIniPath(), positions, m_result.findings);
+    TextPagePositions positions(page, m_textIsUtf8);
+    TreeRules rules(m_result.classification, m_tally, m_app.SclIniPath(), positions, m_result.findings);
     rules.Walk(*m_parser, m_result.state > 1, m_rootNamespace);
 }
 
@@ -151,7 +151,7 @@ bool CheckDocument::RunSaxCheck(IEventSink* sink) {
     m_tally.xmlnsRepeated = 0;
     m_passSlip.reset();
     FileSummary slip;
-    std::unique_ptr<CProcessXmlDoc> slipReader;
+    std::unique_ptr<ProcessXmlDoc> slipReader;
     if (m_options.slip) {
         slipReader = SummaryReader(slip);
         m_processor->AlsoTo(slipReader.get());

@@ -9,12 +9,12 @@
 
 namespace valorix::gui {
 
-CBrowserPage::CBrowserPage(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
+BrowserPage::BrowserPage(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
     SetSizer(new wxBoxSizer(wxVERTICAL));
     m_shown = "about:blank";
 }
 
-const char* const CBrowserPage::kNoEngineText =
+const char* const BrowserPage::kNoEngineText =
 #ifdef __WXMSW__
     "Die Browseransicht ist auf diesem System nicht verfügbar.\n"
     "\"Datei > Bericht speichern...\" schreibt dieselbe Seite für Ihren Browser.";
@@ -22,7 +22,7 @@ const char* const CBrowserPage::kNoEngineText =
     "Die Browseransicht ist auf diesem System nicht verfügbar.";
 #endif
 
-void CBrowserPage::EnsureEngine() {
+void BrowserPage::EnsureEngine() {
     if (m_web || m_tried) return;
     m_tried = true;
 #ifndef __WXMSW__
@@ -38,12 +38,12 @@ void CBrowserPage::EnsureEngine() {
     Load();
 }
 
-void CBrowserPage::Navigate(const std::string& url) {
+void BrowserPage::Navigate(const std::string& url) {
     m_shown = url;
     Load();
 }
 
-void CBrowserPage::Load() {
+void BrowserPage::Load() {
     if (!m_web) return;
     const std::string& url = m_shown;
     if (url == "about:blank") {

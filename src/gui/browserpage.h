@@ -11,9 +11,9 @@ class wxWebView;
 
 namespace valorix::gui {
 
-class CBrowserPage : public wxPanel, public IBrowserPage {
+class BrowserPage : public wxPanel, public IBrowserPage {
 public:
-    explicit CBrowserPage(wxWindow* parent);
+    explicit BrowserPage(wxWindow* parent);
     void Navigate(const std::string& url) override;
     /// What the page was last asked to show.
     const std::string& Shown() const { return m_shown; }

@@ -12,7 +12,7 @@
 
 namespace valorix::gui {
 
-CAboutDlg::CAboutDlg(wxWindow* parent, const std::string& version, const std::string& sclDate,
+AboutDlg::AboutDlg(wxWindow* parent, const std::string& version, const std::string& sclDate,
                      const std::string& onlineLine)
     : wxDialog(parent, wxID_ANY, U("Info über Valorix")) {
     auto* top = new wxBoxSizer(wxHORIZONTAL);
@@ -41,11 +41,11 @@ CAboutDlg::CAboutDlg(wxWindow* parent, const std::string& version, const std::st
     CentreOnParent();
 }
 
-wxString CAboutDlg::VersionText() const { return m_version->GetLabel(); }
-wxString CAboutDlg::SclDateText() const { return m_sclDate->GetLabel(); }
-wxString CAboutDlg::OnlineText() const { return m_online->GetLabel(); }
+wxString AboutDlg::VersionText() const { return m_version->GetLabel(); }
+wxString AboutDlg::SclDateText() const { return m_sclDate->GetLabel(); }
+wxString AboutDlg::OnlineText() const { return m_online->GetLabel(); }
 
-CCustomizeDlg::CCustomizeDlg(wxWindow* parent, const std::vector<wxString>& buttons, const std::vector<bool>& shown,
+CustomizeDlg::CustomizeDlg(wxWindow* parent, const std::vector<wxString>& buttons, const std::vector<bool>& shown,
                              bool textLabels)
     : wxDialog(parent, wxID_ANY, U("Anpassen")) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -67,12 +67,12 @@ CCustomizeDlg::CCustomizeDlg(wxWindow* parent, const std::vector<wxString>& butt
     CentreOnParent();
 }
 
-std::vector<bool> CCustomizeDlg::Shown() const {
+std::vector<bool> CustomizeDlg::Shown() const {
     std::vector<bool> out;
     for (unsigned i = 0; i < m_buttons->GetCount(); ++i) out.push_back(m_buttons->IsChecked(i));
     return out;
 }
 
-bool CCustomizeDlg::TextLabels() const { return m_labels->GetValue(); }
+bool CustomizeDlg::TextLabels() const { return m_labels->GetValue(); }
 
 }  // namespace valorix::gui

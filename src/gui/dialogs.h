@@ -11,11 +11,11 @@ class wxStaticText;
 
 namespace valorix::gui {
 
-class CAboutDlg : public wxDialog {
+class AboutDlg : public wxDialog {
 public:
     /// `version` as the program knows it, `sclDate` as SclDateText gives it,
     /// `onlineLine` as OnlineUpdateLine gives it.
-    CAboutDlg(wxWindow* parent, const std::string& version, const std::string& sclDate, const std::string& onlineLine);
+    AboutDlg(wxWindow* parent, const std::string& version, const std::string& sclDate, const std::string& onlineLine);
     wxString VersionText() const;
     wxString SclDateText() const;
     wxString OnlineText() const;
@@ -27,9 +27,9 @@ private:
 };
 
 /// "Anpassen...": text labels on the toolbar and which of its buttons show.
-class CCustomizeDlg : public wxDialog {
+class CustomizeDlg : public wxDialog {
 public:
-    CCustomizeDlg(wxWindow* parent, const std::vector<wxString>& buttons, const std::vector<bool>& shown,
+    CustomizeDlg(wxWindow* parent, const std::vector<wxString>& buttons, const std::vector<bool>& shown,
                   bool textLabels);
     std::vector<bool> Shown() const;
     bool TextLabels() const;

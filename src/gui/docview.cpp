@@ -15,39 +15,39 @@
 
 namespace valorix::gui {
 
-wxIMPLEMENT_DYNAMIC_CLASS(CValorixDocument, wxDocument);
-wxIMPLEMENT_DYNAMIC_CLASS(CValorixView, wxView);
+wxIMPLEMENT_DYNAMIC_CLASS(ValorixDocument, wxDocument);
+wxIMPLEMENT_DYNAMIC_CLASS(ValorixView, wxView);
 
-CValorixDocument::CValorixDocument()
+ValorixDocument::ValorixDocument()
     : m_doc(std::make_unique<CheckDocument>(wxGetApp().Values(), wxGetApp().Prompt())) {}
 
-CValorixDocument::~CValorixDocument() = default;
+ValorixDocument::~ValorixDocument() = default;
 
-bool CValorixDocument::DeleteContents() {
+bool ValorixDocument::DeleteContents() {
     // What the frame shows refers to the document that goes now.
-    if (CMainFrame* frame = wxGetApp().Frame()) frame->DropDocument();
+    if (MainFrame* frame = wxGetApp().Frame()) frame->DropDocument();
     m_doc = std::make_unique<CheckDocument>(wxGetApp().Values(), wxGetApp().Prompt());
     return true;
 }
 
-bool CValorixDocument::OnNewDocument() {
+bool ValorixDocument::OnNewDocument() {
     if (!wxDocument::OnNewDocument()) return false;
     m_doc = std::make_unique<CheckDocument>(wxGetApp().Values(), wxGetApp().Prompt());
     UpdateAllViews();
     return true;
 }
 
-bool CValorixDocument::OnOpenDocument(const wxString& path) {
+bool ValorixDocument::OnOpenDocument(const wxString& path) {
     IPrompt& prompt = wxGetApp().Prompt();
     const std::string file = PathS(path);
     const std::string shown = PathText(file);
     wxGetApp().Boxes().NameFile(file);  // the messages name the file as it is called
     // Whatever happens, nothing of an earlier file is kept.
     DeleteContents();
-    CInputFile in;
-    const CInputFile::Status opened = in.Open(file);
-    if (opened != CInputFile::Status::Open) {
-        prompt.Message(opened == CInputFile::Status::NotRegular
+    InputFile in;
+    const InputFile::Status opened = in.Open(file);
+    if (opened != InputFile::Status::Open) {
+        prompt.Message(opened == InputFile::Status::NotRegular
                            ? NotRegularFileText(shown)
                            : A("Die Datei '") + shown + A("' kann nicht gelesen werden!"));
         return false;
@@ -55,10 +55,10 @@ bool CValorixDocument::OnOpenDocument(const wxString& path) {
     // From the start of the check until its fill is drawn: the wait cursor,
     // and for a large file the progress dialog naming the phase.
     wxBusyCursor busy;
-    CMainFrame* frame = wxGetApp().Frame();
+    MainFrame* frame = wxGetApp().Frame();
     if (frame) frame->BeginCheck(file);
     struct EndCheck {
-        CMainFrame* frame;
+        MainFrame* frame;
         ~EndCheck() {
             if (frame) frame->EndCheck();
         }
@@ -87,9 +87,9 @@ bool CValorixDocument::OnOpenDocument(const wxString& path) {
     return true;
 }
 
-bool CValorixView::OnCreate(wxDocument* doc, long flags) {
+bool ValorixView::OnCreate(wxDocument* doc, long flags) {
     if (!wxView::OnCreate(doc, flags)) return false;
-    CMainFrame* frame = wxGetApp().Frame();
+    MainFrame* frame = wxGetApp().Frame();
     if (!frame) return false;
     SetFrame(frame);
     frame->AttachView(this);
@@ -97,24 +97,24 @@ bool CValorixView::OnCreate(wxDocument* doc, long flags) {
     return true;
 }
 
-CMainFrame* CValorixView::Frame() const { return wxGetApp().Frame(); }
+MainFrame* ValorixView::Frame() const { return wxGetApp().Frame(); }
 
-void CValorixView::OnUpdate(wxView*, wxObject*) {
-    if (CMainFrame* frame = Frame()) frame->Fill(static_cast<CValorixDocument*>(GetDocument())->Check());
+void ValorixView::OnUpdate(wxView*, wxObject*) {
+    if (MainFrame* frame = Frame()) frame->Fill(static_cast<ValorixDocument*>(GetDocument())->Check());
 }
 
-bool CValorixView::OnClose(bool deleteWindow) {
-    if (CMainFrame* frame = Frame()) frame->DetachView(this);
+bool ValorixView::OnClose(bool deleteWindow) {
+    if (MainFrame* frame = Frame()) frame->DetachView(this);
     Activate(false);
     return wxView::OnClose(deleteWindow);
 }
 
-void CValorixView::OnChangeFilename() {
-    CMainFrame* frame = Frame();
+void ValorixView::OnChangeFilename() {
+    MainFrame* frame = Frame();
     wxDocument* doc = GetDocument();
     if (frame && doc) frame->SetTitle(doc->GetUserReadableName() + " - Valorix");
 }
 
-CValorixDocManager::CValorixDocManager() : wxDocManager(0, false) { SetMaxDocsOpen(1); }
+ValorixDocManager::ValorixDocManager() : wxDocManager(0, false) { SetMaxDocsOpen(1); }
 
 }  // namespace valorix::gui

@@ -10,12 +10,12 @@
 
 namespace valorix::gui {
 
-class CMainFrame;
+class MainFrame;
 
-class CValorixDocument : public wxDocument {
+class ValorixDocument : public wxDocument {
 public:
-    CValorixDocument();
-    ~CValorixDocument() override;
+    ValorixDocument();
+    ~ValorixDocument() override;
 
     CheckDocument& Check() { return *m_doc; }
 
@@ -30,10 +30,10 @@ public:
 
 private:
     std::unique_ptr<CheckDocument> m_doc;
-    wxDECLARE_DYNAMIC_CLASS(CValorixDocument);
+    wxDECLARE_DYNAMIC_CLASS(ValorixDocument);
 };
 
-class CValorixView : public wxView {
+class ValorixView : public wxView {
 public:
     bool OnCreate(wxDocument* doc, long flags) override;
     void OnDraw(wxDC*) override {}
@@ -42,15 +42,15 @@ public:
     void OnChangeFilename() override;
 
 private:
-    CMainFrame* Frame() const;
-    wxDECLARE_DYNAMIC_CLASS(CValorixView);
+    MainFrame* Frame() const;
+    wxDECLARE_DYNAMIC_CLASS(ValorixView);
 };
 
 /// The document manager: one document at a time, "Unbenannt" as the name of
 /// the empty one, no file history of its own (the frame keeps the recent files).
-class CValorixDocManager : public wxDocManager {
+class ValorixDocManager : public wxDocManager {
 public:
-    CValorixDocManager();
+    ValorixDocManager();
     wxString MakeNewDocumentName() override { return wxString::FromUTF8("Unbenannt"); }
     wxFileHistory* OnCreateFileHistory() override { return nullptr; }
 };

@@ -15,10 +15,10 @@
 
 namespace valorix::gui {
 
-CValorixApp::CValorixApp() = default;
-CValorixApp::~CValorixApp() = default;
+ValorixApp::ValorixApp() = default;
+ValorixApp::~ValorixApp() = default;
 
-bool CValorixApp::OnInit() {
+bool ValorixApp::OnInit() {
     // A failed assertion of the toolkit is reported on the error output, not
     // in a dialog that asks the user about the toolkit's internals.
     wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
@@ -37,7 +37,7 @@ bool CValorixApp::OnInit() {
     return Startup(files);
 }
 
-bool CValorixApp::Startup(const std::vector<std::string>& files) {
+bool ValorixApp::Startup(const std::vector<std::string>& files) {
     m_shutDown = false;
     SetAppName("Valorix");
     SetAppDisplayName("Valorix");
@@ -58,10 +58,10 @@ bool CValorixApp::Startup(const std::vector<std::string>& files) {
     const bool folderOk = IsDirectory(m_values->DataFolder());
     const bool schemasOk = folderOk && m_values->SchemasWritten();
 
-    m_docs = std::make_unique<CValorixDocManager>();
+    m_docs = std::make_unique<ValorixDocManager>();
     new wxDocTemplate(m_docs.get(), "Valorix", "*", "", "", "Valorix", "Valorix",
-                      CLASSINFO(CValorixDocument), CLASSINFO(CValorixView), wxTEMPLATE_VISIBLE);
-    m_frame = new CMainFrame(m_docs.get(), *m_values, Prompt());
+                      CLASSINFO(ValorixDocument), CLASSINFO(ValorixView), wxTEMPLATE_VISIBLE);
+    m_frame = new MainFrame(m_docs.get(), *m_values, Prompt());
     SetTopWindow(m_frame);
     m_frame->Show();
     m_frame->Update();
@@ -93,13 +93,13 @@ bool CValorixApp::Startup(const std::vector<std::string>& files) {
     return true;
 }
 
-void CValorixApp::Shutdown() {
+void ValorixApp::Shutdown() {
     if (m_shutDown || !m_values) return;
     m_shutDown = true;
     std::remove(m_values->ReportFile().c_str());  // the temporary report page goes
 }
 
-void CValorixApp::CloseAll() {
+void ValorixApp::CloseAll() {
     if (m_frame) {
         m_frame->Close(true);
         m_frame = nullptr;
@@ -111,7 +111,7 @@ void CValorixApp::CloseAll() {
     m_shutDown = false;
 }
 
-int CValorixApp::OnExit() {
+int ValorixApp::OnExit() {
     Shutdown();
     m_frame = nullptr;
     // The document manager goes before the toolkit.

@@ -15,13 +15,13 @@ class wxLocale;
 
 namespace valorix::gui {
 
-class CMainFrame;
-class CValorixDocManager;
+class MainFrame;
+class ValorixDocManager;
 
-class CValorixApp : public wxApp {
+class ValorixApp : public wxApp {
 public:
-    CValorixApp();
-    ~CValorixApp() override;
+    ValorixApp();
+    ~ValorixApp() override;
 
     bool OnInit() override;
     int OnExit() override;
@@ -42,20 +42,20 @@ public:
     /// Replaces the message boxes (tests); null restores them.
     void SetPrompt(IPrompt* prompt) { m_forward.target = prompt ? prompt : &m_wxPrompt; }
     /// The message boxes themselves, whoever answers the questions now.
-    CWxPrompt& Boxes() { return m_wxPrompt; }
-    CMainFrame* Frame() const { return m_frame; }
+    WxPrompt& Boxes() { return m_wxPrompt; }
+    MainFrame* Frame() const { return m_frame; }
     /// The main window tells that it goes: nothing may reach it afterwards.
-    void FrameGone(CMainFrame* frame) {
+    void FrameGone(MainFrame* frame) {
         if (m_frame == frame) m_frame = nullptr;
     }
-    CValorixDocManager* Docs() const { return m_docs.get(); }
+    ValorixDocManager* Docs() const { return m_docs.get(); }
 
 private:
     std::unique_ptr<AppValues> m_values;
     // Hands every question to the current prompt, so that it can be replaced
     // after the frame and the documents took their reference.
-    struct CForwardPrompt : IPrompt {
-        explicit CForwardPrompt(IPrompt* to) : target(to) {}
+    struct ForwardPrompt : IPrompt {
+        explicit ForwardPrompt(IPrompt* to) : target(to) {}
         IPrompt* target;
         void Message(const std::string& text) override { target->Message(text); }
         bool AskYesNo(const std::string& text) override { return target->AskYesNo(text); }
@@ -64,15 +64,15 @@ private:
         }
         bool OpenUrl(const std::string& url) override { return target->OpenUrl(url); }
     };
-    CWxPrompt m_wxPrompt;
-    CForwardPrompt m_forward{&m_wxPrompt};
-    std::unique_ptr<CValorixDocManager> m_docs;
+    WxPrompt m_wxPrompt;
+    ForwardPrompt m_forward{&m_wxPrompt};
+    std::unique_ptr<ValorixDocManager> m_docs;
     std::unique_ptr<wxLocale> m_locale;
-    CMainFrame* m_frame = nullptr;
+    MainFrame* m_frame = nullptr;
     bool m_shutDown = false;
     bool m_exitAfterOpen = false;
 };
 
 }  // namespace valorix::gui
 
-wxDECLARE_APP(valorix::gui::CValorixApp);
+wxDECLARE_APP(valorix::gui::ValorixApp);

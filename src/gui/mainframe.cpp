@@ -118,7 +118,7 @@ bool IsInside(const wxWindow* w, const wxWindow* ancestor) {
 
 }  // namespace
 
-CMainFrame::CMainFrame(wxDocManager* docs, AppValues& values, IPrompt& prompt)
+MainFrame::MainFrame(wxDocManager* docs, AppValues& values, IPrompt& prompt)
     : wxDocParentFrame(docs, nullptr, wxID_ANY, "Valorix", wxDefaultPosition, wxSize(1100, 760)),
       m_values(values),
       m_prompt(prompt) {
@@ -126,7 +126,7 @@ CMainFrame::CMainFrame(wxDocManager* docs, AppValues& values, IPrompt& prompt)
     m_images.reset(CreateStripImageList());
     m_aui.SetManagedWindow(this);
     m_aui.SetFlags(wxAUI_MGR_DEFAULT | wxAUI_MGR_ALLOW_ACTIVE_PANE);
-    m_online = std::make_unique<COnlineWork>(this, m_prompt);
+    m_online = std::make_unique<OnlineWork>(this, m_prompt);
     m_recent.Load(m_values.Profile());
     CreateMenus();
     CreateToolbar();
@@ -140,26 +140,26 @@ CMainFrame::CMainFrame(wxDocManager* docs, AppValues& values, IPrompt& prompt)
     RestoreLayout();
     m_aui.Update();
 
-    Bind(wxEVT_MENU, &CMainFrame::OnOpen, this, ID_FILE_OPEN);
+    Bind(wxEVT_MENU, &MainFrame::OnOpen, this, ID_FILE_OPEN);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { CloseFile(); }, ID_FILE_NEW);
-    Bind(wxEVT_MENU, &CMainFrame::OnRecent, this, ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST);
-    Bind(wxEVT_MENU, &CMainFrame::OnPrint, this, ID_FILE_PRINT);
-    Bind(wxEVT_MENU, &CMainFrame::OnPrintSetup, this, ID_FILE_PRINT_SETUP);
-    Bind(wxEVT_MENU, &CMainFrame::OnPrintPreview, this, ID_FILE_PRINT_PREVIEW);
+    Bind(wxEVT_MENU, &MainFrame::OnRecent, this, ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST);
+    Bind(wxEVT_MENU, &MainFrame::OnPrint, this, ID_FILE_PRINT);
+    Bind(wxEVT_MENU, &MainFrame::OnPrintSetup, this, ID_FILE_PRINT_SETUP);
+    Bind(wxEVT_MENU, &MainFrame::OnPrintPreview, this, ID_FILE_PRINT_PREVIEW);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, ID_APP_EXIT);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Copy(); }, ID_EDIT_COPY);
-    Bind(wxEVT_MENU, &CMainFrame::OnAbout, this, ID_APP_ABOUT);
-    Bind(wxEVT_MENU, &CMainFrame::OnHelp, this, ID_HELP_FINDER);
+    Bind(wxEVT_MENU, &MainFrame::OnAbout, this, ID_APP_ABOUT);
+    Bind(wxEVT_MENU, &MainFrame::OnHelp, this, ID_HELP_FINDER);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { MovePane(true); }, ID_NEXT_PANE);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { MovePane(false); }, ID_PREV_PANE);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { ToggleExpandOption(); }, ID_EXPAND_ALL);
     Bind(wxEVT_MENU, [this](wxCommandEvent& e) { ApplyLook(e.GetId()); }, ID_VIEW_APPLOOK_WIN_2000,
          ID_VIEW_APPLOOK_OFF_2007_AQUA);
-    Bind(wxEVT_MENU, &CMainFrame::OnCustomize, this, ID_VIEW_CUSTOMIZE);
+    Bind(wxEVT_MENU, &MainFrame::OnCustomize, this, ID_VIEW_CUSTOMIZE);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { DownloadScl(); }, ID_SCL_DOWNLOAD);
-    Bind(wxEVT_MENU, &CMainFrame::OnImportScl, this, ID_SCL_IMPORT);
-    Bind(wxEVT_MENU, &CMainFrame::OnImportBlz, this, ID_BLZ_IMPORT);
-    Bind(wxEVT_MENU, &CMainFrame::OnSaveReport, this, kIdSaveReport);
+    Bind(wxEVT_MENU, &MainFrame::OnImportScl, this, ID_SCL_IMPORT);
+    Bind(wxEVT_MENU, &MainFrame::OnImportBlz, this, ID_BLZ_IMPORT);
+    Bind(wxEVT_MENU, &MainFrame::OnSaveReport, this, kIdSaveReport);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { HideOutputPane(); }, ID_VIEW_OUTPUTWND);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         GetStatusBar()->Show(!GetStatusBar()->IsShown());
@@ -193,9 +193,9 @@ CMainFrame::CMainFrame(wxDocManager* docs, AppValues& values, IPrompt& prompt)
          ID_PANE_TOGGLE_STRUCTURE);
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(IsPaneShown(kOutputPane)); }, ID_PANE_TOGGLE_OUTPUT);
 
-    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
-    Bind(wxEVT_ACTIVATE, &CMainFrame::OnActivate, this);
-    Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
+    Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
+    Bind(wxEVT_ACTIVATE, &MainFrame::OnActivate, this);
+    Bind(wxEVT_IDLE, &MainFrame::OnIdle, this);
 
     wxAcceleratorEntry keys[] = {
         {wxACCEL_NORMAL, WXK_F6, ID_NEXT_PANE},        {wxACCEL_SHIFT, WXK_F6, ID_PREV_PANE},
@@ -208,13 +208,13 @@ CMainFrame::CMainFrame(wxDocManager* docs, AppValues& values, IPrompt& prompt)
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
 }
 
-CMainFrame::~CMainFrame() {
+MainFrame::~MainFrame() {
     m_online.reset();  // a worker that still runs finds no window any more
     m_aui.UnInit();
     wxGetApp().FrameGone(this);
 }
 
-void CMainFrame::CreateMenus() {
+void MainFrame::CreateMenus() {
     auto* bar = new wxMenuBar;
     m_fileMenu = new wxMenu;
     Add(m_fileMenu, ID_FILE_OPEN, "Ö&ffnen...\tCtrl+O", "Öffnet ein vorhandenes Dokument.", wxITEM_NORMAL,
@@ -288,7 +288,7 @@ void CMainFrame::CreateMenus() {
     SetMenuBar(bar);
 }
 
-void CMainFrame::RebuildRecentMenu() {
+void MainFrame::RebuildRecentMenu() {
     // The entries stand between the second and the third separator.
     size_t pos = 0;
     int separators = 0;
@@ -307,7 +307,7 @@ void CMainFrame::RebuildRecentMenu() {
                            U("Öffnet das Dokument."));
 }
 
-void CMainFrame::CreateToolbar() {
+void MainFrame::CreateToolbar() {
     m_toolbar = new wxAuiToolBar(this, ID_VIEW_TOOLBAR, wxDefaultPosition, wxDefaultSize,
                                  wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_OVERFLOW | wxAUI_TB_HORZ_TEXT);
     m_toolbar->SetToolBitmapSize(wxSize(16, 16));
@@ -323,7 +323,7 @@ void CMainFrame::CreateToolbar() {
     m_aui.AddPane(m_toolbar, wxAuiPaneInfo().Name(kToolbarPane).Caption(kToolbarPane).ToolbarPane().Top().Row(0));
 }
 
-void CMainFrame::AddToolButtons() {
+void MainFrame::AddToolButtons() {
     for (const ToolButton& b : kToolButtons) {
         if (b.id == 0) {
             m_toolbar->AddSeparator();
@@ -334,7 +334,7 @@ void CMainFrame::AddToolButtons() {
     }
 }
 
-void CMainFrame::ApplyToolbarOptions() {
+void MainFrame::ApplyToolbarOptions() {
     const bool labels = m_values.Profile().GetInt("Workspace", "ToolbarTextLabels", 0) != 0;
     const std::string hidden = m_values.Profile().GetString("Workspace", "ToolbarHidden", "");
     m_toolbar->SetWindowStyleFlag(labels ? (m_toolbar->GetWindowStyleFlag() | wxAUI_TB_TEXT)
@@ -349,12 +349,12 @@ void CMainFrame::ApplyToolbarOptions() {
     m_toolbar->Realize();
 }
 
-void CMainFrame::CreatePanes() {
+void MainFrame::CreatePanes() {
     m_pages = new wxAuiNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                 wxAUI_NB_BOTTOM | wxAUI_NB_TAB_MOVE | wxAUI_NB_TAB_SPLIT | wxAUI_NB_SCROLL_BUTTONS);
     // Page "Grid": the rows and, below them, the selected row's description.
     auto* gridPage = new wxPanel(m_pages, wxID_ANY);
-    m_grid = new CRowsCtrl(gridPage, 1000, CVisibleRows::Kind::Grid, &m_screen);
+    m_grid = new RowsCtrl(gridPage, 1000, VisibleRows::Kind::Grid, &m_screen);
     m_grid->SetImages(m_images.get());
     m_grid->SetModel(&m_rows);
     auto* descriptionPanel = new wxPanel(gridPage, wxID_ANY);
@@ -373,8 +373,8 @@ void CMainFrame::CreatePanes() {
     gridPage->SetSizer(gridSizer);
     m_grid->OnSelectionChanged([this](RowId row) { ShowDescription(row); });
 
-    m_text = new CTextPageCtrl(m_pages, 3);
-    m_browser = new CBrowserPage(m_pages);
+    m_text = new TextPageCtrl(m_pages, 3);
+    m_browser = new BrowserPage(m_pages);
     m_pages->AddPage(gridPage, "Grid", true, StripImage(0));
     m_pages->AddPage(m_text, "Text", false, StripImage(2));
     m_pages->AddPage(m_browser, "HTML", false, StripImage(1));
@@ -389,7 +389,7 @@ void CMainFrame::CreatePanes() {
         e.Skip();
     });
 
-    m_tree = new CRowsCtrl(this, 2, CVisibleRows::Kind::Tree, &m_screen);
+    m_tree = new RowsCtrl(this, 2, VisibleRows::Kind::Tree, &m_screen);
     m_tree->SetImages(m_images.get());
     m_tree->SetModel(&m_rows);
     m_tree->OnSelectionChanged([this](RowId row) { SelectFromTree(row); });
@@ -407,7 +407,7 @@ void CMainFrame::CreatePanes() {
                               .Floatable()
                               .Dockable());
 
-    m_outputList = new COutputListCtrl(this, 1, &m_screen);
+    m_outputList = new OutputListCtrl(this, 1, &m_screen);
     m_outputList->OnNavigate([this](long position) { GoToPosition(position); });
     m_aui.AddPane(m_outputList, wxAuiPaneInfo()
                                     .Name(kOutputPane)
@@ -421,7 +421,7 @@ void CMainFrame::CreatePanes() {
                                     .Dockable());
 }
 
-void CMainFrame::RestoreLayout() {
+void MainFrame::RestoreLayout() {
     const std::string perspective = m_values.Profile().GetString("Workspace", "Perspective", "");
     if (!perspective.empty()) m_aui.LoadPerspective(wxString::FromUTF8(perspective), false);
     const std::string rect = m_values.Profile().GetString("Workspace", "WindowRect", "");
@@ -430,8 +430,8 @@ void CMainFrame::RestoreLayout() {
     if (m_values.Profile().GetInt("Workspace", "Maximized", 0) != 0) Maximize();
 }
 
-void CMainFrame::StoreLayout() {
-    CProfile& p = m_values.Profile();
+void MainFrame::StoreLayout() {
+    IniProfile& p = m_values.Profile();
     p.WriteString("Workspace", "Perspective", std::string(m_aui.SavePerspective().utf8_str()));
     p.WriteInt("Workspace", "Maximized", IsMaximized() ? 1 : 0);
     if (!IsMaximized() && !IsIconized()) {
@@ -441,15 +441,15 @@ void CMainFrame::StoreLayout() {
     m_recent.Save(p);
 }
 
-void CMainFrame::AttachView(CValorixView* view) { m_view = view; }
+void MainFrame::AttachView(ValorixView* view) { m_view = view; }
 
-void CMainFrame::DetachView(CValorixView* view) {
+void MainFrame::DetachView(ValorixView* view) {
     if (m_view != view) return;
     m_view = nullptr;
     DropDocument();
 }
 
-void CMainFrame::DropDocument() {
+void MainFrame::DropDocument() {
     // The view logic and the text page refer to the document's text.
     m_structureView.reset();
     m_viewOf = nullptr;
@@ -464,9 +464,9 @@ void CMainFrame::DropDocument() {
     m_summaryPage->Clear();
 }
 
-wxString CMainFrame::ScreenW(std::string_view text) const { return W(text, &m_screen); }
+wxString MainFrame::ScreenW(std::string_view text) const { return W(text, &m_screen); }
 
-ViewTargets CMainFrame::Targets() {
+ViewTargets MainFrame::Targets() {
     ViewTargets targets;
     targets.filePath = m_screen.Path();
     targets.lineText = [this](std::string_view line) { return m_screen.Convert(line); };
@@ -480,30 +480,30 @@ ViewTargets CMainFrame::Targets() {
             m_checkProgress->SetPhase(W(caption), ScreenW(status));
             return std::move(m_checkProgress);
         }
-        auto dialog = std::make_unique<CProgressDlg>(this, W(caption), ScreenW(status));
+        auto dialog = std::make_unique<ProgressDlg>(this, W(caption), ScreenW(status));
         if (m_onProgress) m_onProgress(dialog.get());
         return dialog;
     };
     return targets;
 }
 
-IEventSink* CMainFrame::EventRows(const CheckDocument& doc) {
+IEventSink* MainFrame::EventRows(const CheckDocument& doc) {
     DropDocument();
     m_screen.SetPath(m_checkPath);
-    m_structureView = std::make_unique<CStructureView>(doc, m_values, m_prompt, Targets());
+    m_structureView = std::make_unique<StructureView>(doc, m_values, m_prompt, Targets());
     m_viewOf = &doc;
     return m_structureView->BeginEventRows();
 }
 
-std::vector<std::string> CMainFrame::HistoryAnswer(const FileSummary& slip, const std::string& path) {
+std::vector<std::string> MainFrame::HistoryAnswer(const FileSummary& slip, const std::string& path) {
     if (path.empty() || !HistorySwitchedOn(m_values.GetOptionInt("HISTORY", 1))) return {};
     // Opening the same file again within ten minutes of its first check is
     // the same check repeated.
-    if (!m_history) m_history = std::make_unique<CCheckHistory>(HistorySettings{m_values.DataFolder(), 60, 10});
+    if (!m_history) m_history = std::make_unique<CheckHistory>(HistorySettings{m_values.DataFolder(), 60, 10});
     return m_history->Record(slip, path);
 }
 
-void CMainFrame::Fill(const CheckDocument& doc) {
+void MainFrame::Fill(const CheckDocument& doc) {
     m_values.CompleteSclIniPath();
     const int active = ActivePage();
     // The file's real name: the engine's code page may lack some of its characters.
@@ -513,7 +513,7 @@ void CMainFrame::Fill(const CheckDocument& doc) {
     // Event mode drew the rows while the check ran: the fill goes on from them.
     if (!m_structureView || m_viewOf != &doc) {
         DropDocument();
-        m_structureView = std::make_unique<CStructureView>(doc, m_values, m_prompt, Targets());
+        m_structureView = std::make_unique<StructureView>(doc, m_values, m_prompt, Targets());
     }
     m_viewOf = nullptr;
     FillResult result;
@@ -528,7 +528,7 @@ void CMainFrame::Fill(const CheckDocument& doc) {
         CallAfter([this] { CloseFile(); });
         return;
     }
-    m_printText = m_structureView->m_strPrintText;
+    m_printText = m_structureView->m_printText;
     const std::vector<std::string> slip =
         SummaryPageLines(m_structureView->PaymentSummary(), result != FillResult::NoFile);
     m_summaryPrintText = SummaryPageText(slip, "\r\n");
@@ -563,7 +563,7 @@ void CMainFrame::Fill(const CheckDocument& doc) {
     }
 }
 
-void CMainFrame::BeginCheck(const std::string& path) {
+void MainFrame::BeginCheck(const std::string& path) {
     m_checkProgress.reset();
     m_checkPath = path;
     m_values.CompleteSclIniPath();
@@ -572,15 +572,15 @@ void CMainFrame::BeginCheck(const std::string& path) {
     std::error_code error;
     const uintmax_t size = std::filesystem::file_size(PathW(path).utf8_string(), error);
     if (error || size < kLargeFile || !IsShown()) return;
-    m_checkProgress = std::make_unique<CProgressDlg>(this, U("Datei wird geprüft"),
+    m_checkProgress = std::make_unique<ProgressDlg>(this, U("Datei wird geprüft"),
                                                      U("Die Datei wird gelesen und geprüft: ") +
                                                          wxFileName(PathW(path)).GetFullName());
     if (m_onProgress) m_onProgress(m_checkProgress.get());
 }
 
-void CMainFrame::EndCheck() { m_checkProgress.reset(); }
+void MainFrame::EndCheck() { m_checkProgress.reset(); }
 
-void CMainFrame::StartupCheck() {
+void MainFrame::StartupCheck() {
     const OnlineSettings settings = OnlineSettings::FromProfile(m_values.Profile());
     const bool window = IsShown();
     auto outcome = std::make_shared<OnlineOutcome>(OnlineOutcome::NotConfigured);
@@ -607,16 +607,16 @@ void CMainFrame::StartupCheck() {
         });
 }
 
-bool CMainFrame::OnlineBusy() const { return m_online && m_online->Busy(); }
+bool MainFrame::OnlineBusy() const { return m_online && m_online->Busy(); }
 
-void CMainFrame::ShowOnlineStatus(const std::string& text) {
+void MainFrame::ShowOnlineStatus(const std::string& text) {
     std::string line = text;
     for (const char* breakText : {"\r\n", "\n"})
         for (size_t at; (at = line.find(breakText)) != std::string::npos;) line.replace(at, strlen(breakText), " ");
     SetStatusText(W(line));
 }
 
-void CMainFrame::DownloadScl() {
+void MainFrame::DownloadScl() {
     const OnlineSettings settings = OnlineSettings::FromProfile(m_values.Profile());
     const bool window = IsShown();
     // The download's result is what the user asked for: a message box.
@@ -633,7 +633,7 @@ void CMainFrame::DownloadScl() {
     if (started) SetStatusText(U("Das SCL Verzeichnis wird heruntergeladen..."));
 }
 
-void CMainFrame::OnImportScl(wxCommandEvent&) {
+void MainFrame::OnImportScl(wxCommandEvent&) {
     wxFileDialog dialog(this, U("SCL-Verzeichnis der Bundesbank importieren"), wxString(), wxString(),
                         U("SCL-Verzeichnis (*.csv;*.txt)|*.csv;*.CSV;*.txt;*.TXT|Alle Dateien (*.*)|*"),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
@@ -641,7 +641,7 @@ void CMainFrame::OnImportScl(wxCommandEvent&) {
     ImportScl(PathS(dialog.GetPath()));
 }
 
-void CMainFrame::OnImportBlz(wxCommandEvent&) {
+void MainFrame::OnImportBlz(wxCommandEvent&) {
     wxFileDialog dialog(this, U("Bankleitzahlendatei der Bundesbank importieren"), wxString(), wxString(),
                         U("Bankleitzahlendatei (*.txt)|*.txt;*.TXT|Alle Dateien (*.*)|*"),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
@@ -649,7 +649,7 @@ void CMainFrame::OnImportBlz(wxCommandEvent&) {
     ImportBlz(PathS(dialog.GetPath()));
 }
 
-void CMainFrame::OnSaveReport(wxCommandEvent&) {
+void MainFrame::OnSaveReport(wxCommandEvent&) {
     const std::string file = m_screen.Path();
     const std::filesystem::path folder = std::filesystem::path(file).parent_path();
     const std::string name = std::filesystem::path(file).stem().string() + "-bericht.html";
@@ -665,8 +665,8 @@ void CMainFrame::OnSaveReport(wxCommandEvent&) {
     if (!target.empty()) SaveReport(target);
 }
 
-bool CMainFrame::SaveReport(const std::string& target) {
-    auto* document = m_view ? dynamic_cast<CValorixDocument*>(m_view->GetDocument()) : nullptr;
+bool MainFrame::SaveReport(const std::string& target) {
+    auto* document = m_view ? dynamic_cast<ValorixDocument*>(m_view->GetDocument()) : nullptr;
     const std::string file = m_screen.Path();
     if (!document || file.empty() || m_printText.empty()) return false;
     // The checked file is never replaced by its report.
@@ -703,7 +703,7 @@ bool CMainFrame::SaveReport(const std::string& target) {
     return false;
 }
 
-void CMainFrame::ImportScl(const std::string& source) {
+void MainFrame::ImportScl(const std::string& source) {
     const Outcome<SclImport> r = m_values.ImportScl(source);
     if (!r) {
         m_prompt.Message(A("Das SCL Verzeichnis konnte nicht importiert werden!\n") + r.Message());
@@ -716,7 +716,7 @@ void CMainFrame::ImportScl(const std::string& source) {
     m_prompt.Message(text);
 }
 
-void CMainFrame::ImportBlz(const std::string& source) {
+void MainFrame::ImportBlz(const std::string& source) {
     const Outcome<BlzImport> r = m_values.ImportBlz(source);
     m_prompt.Message(r ? Format(A("Die Bankleitzahlendatei der Bundesbank (gültig ab %s) mit %ld Bankleitzahlen "
                                   "wurde übernommen.").c_str(),
@@ -724,7 +724,7 @@ void CMainFrame::ImportBlz(const std::string& source) {
                        : A("Die Bankleitzahlendatei konnte nicht importiert werden!\n") + r.Message());
 }
 
-bool CMainFrame::OpenFile(std::string path) {
+bool MainFrame::OpenFile(std::string path) {
     wxDocManager* docs = GetDocumentManager();
     // The file that is open already is read and checked again: it may have
     // changed since (the document manager would only show it once more).
@@ -747,9 +747,9 @@ bool CMainFrame::OpenFile(std::string path) {
     return opened;
 }
 
-void CMainFrame::CloseFile() { GetDocumentManager()->CreateNewDocument(); }
+void MainFrame::CloseFile() { GetDocumentManager()->CreateNewDocument(); }
 
-void CMainFrame::OnOpen(wxCommandEvent&) {
+void MainFrame::OnOpen(wxCommandEvent&) {
     // First the document is emptied, then the file is chosen.
     CloseFile();
     wxFileDialog dialog(this, U("Öffnen"), wxString(), wxString(), U("Alle Dateien (*.*)|*"),
@@ -758,37 +758,37 @@ void CMainFrame::OnOpen(wxCommandEvent&) {
     OpenFile(PathS(dialog.GetPath()));
 }
 
-void CMainFrame::OnRecent(wxCommandEvent& e) {
+void MainFrame::OnRecent(wxCommandEvent& e) {
     const size_t index = static_cast<size_t>(e.GetId() - ID_FILE_MRU_FIRST);
     if (index < m_recent.Files().size()) OpenFile(m_recent.Files()[index]);  // a copy: the list changes
 }
 
-int CMainFrame::ActivePage() const {
+int MainFrame::ActivePage() const {
     const int selection = m_pages->GetSelection();
     return selection == wxNOT_FOUND ? 0 : selection + 1;
 }
 
-void CMainFrame::ActivatePage(int pageId) {
+void MainFrame::ActivatePage(int pageId) {
     if (pageId >= kPageGrid && pageId <= kPageSummary) m_pages->SetSelection(static_cast<size_t>(pageId - 1));
 }
 
-void CMainFrame::SelectFromTree(RowId row) {
+void MainFrame::SelectFromTree(RowId row) {
     if (!m_structureView || row == kNoRow || m_rows.Name(row).empty()) return;
     m_structureView->SelectElement(std::string(m_rows.Name(row)), row);
     m_grid->SelectRow(m_rows.GetCurSel(), false);
     ShowDescription(m_rows.GetCurSel());
 }
 
-wxString CMainFrame::DescriptionTitle() const { return m_descriptionTitle->GetLabel(); }
-wxString CMainFrame::DescriptionText() const { return m_description->GetLabel(); }
+wxString MainFrame::DescriptionTitle() const { return m_descriptionTitle->GetLabel(); }
+wxString MainFrame::DescriptionText() const { return m_description->GetLabel(); }
 
-void CMainFrame::ShowDescription(RowId row) {
+void MainFrame::ShowDescription(RowId row) {
     const bool none = row == kNoRow || row >= m_rows.Size();
     m_descriptionTitle->SetLabel(none ? wxString() : ScreenW(m_rows.Name(row)));
     m_description->SetLabel(none ? wxString() : W(m_rows.Description(row)));
 }
 
-void CMainFrame::GoToPosition(long position) {
+void MainFrame::GoToPosition(long position) {
     if (!m_structureView) return;
     m_structureView->GoToPosition(position);
     m_grid->SelectRow(m_rows.GetCurSel(), false);
@@ -796,24 +796,24 @@ void CMainFrame::GoToPosition(long position) {
     m_text->CentreOn(position);
 }
 
-bool CMainFrame::IsPaneShown(const wxString& name) {
+bool MainFrame::IsPaneShown(const wxString& name) {
     const wxAuiPaneInfo& pane = m_aui.GetPane(name);
     return pane.IsOk() && pane.IsShown();
 }
 
-void CMainFrame::ShowPane(const wxString& name, bool show) {
+void MainFrame::ShowPane(const wxString& name, bool show) {
     wxAuiPaneInfo& pane = m_aui.GetPane(name);
     if (!pane.IsOk()) return;
     pane.Show(show);
     m_aui.Update();
 }
 
-void CMainFrame::HideOutputPane() {
+void MainFrame::HideOutputPane() {
     SetFocus();
     ShowPane(kOutputPane, false);
 }
 
-wxWindow* CMainFrame::FocusTarget(FocusPlace place) const {
+wxWindow* MainFrame::FocusTarget(FocusPlace place) const {
     switch (place) {
     case FocusPlace::View: {
         wxWindow* page = m_pages->GetCurrentPage();
@@ -827,21 +827,21 @@ wxWindow* CMainFrame::FocusTarget(FocusPlace place) const {
     return nullptr;
 }
 
-FocusPlace CMainFrame::PlaceOf(wxWindow* focus) const {
+FocusPlace MainFrame::PlaceOf(wxWindow* focus) const {
     if (IsInside(focus, m_outputList)) return FocusPlace::Output;
     if (IsInside(focus, m_tree)) return FocusPlace::Structure;
     if (IsInside(focus, m_pages)) return FocusPlace::View;
     return FocusPlace::Other;
 }
 
-void CMainFrame::MovePane(bool forward) {
+void MainFrame::MovePane(bool forward) {
     const bool output = IsPaneShown(kOutputPane), structure = IsPaneShown(kStructurePane);
     if (!output && !structure) return;
     const FocusPlace to = NextPane(PlaceOf(wxWindow::FindFocus()), forward, output, structure);
     if (wxWindow* target = FocusTarget(to)) target->SetFocus();
 }
 
-CopyAction CMainFrame::CopyActionNow(wxTextCtrl** edit) const {
+CopyAction MainFrame::CopyActionNow(wxTextCtrl** edit) const {
     wxWindow* focus = wxWindow::FindFocus();
     const bool textSelection = m_text->GetSelectionStart() != m_text->GetSelectionEnd();
     CopyFocus where = CopyFocus::Other;
@@ -859,9 +859,9 @@ CopyAction CMainFrame::CopyActionNow(wxTextCtrl** edit) const {
     return CopyRule(where, textSelection, m_outputList->LineCount() != 0, editSelection, ActivePage() == kPageText);
 }
 
-bool CMainFrame::CanCopy() const { return CopyActionNow(nullptr) != CopyAction::None; }
+bool MainFrame::CanCopy() const { return CopyActionNow(nullptr) != CopyAction::None; }
 
-void CMainFrame::Copy() {
+void MainFrame::Copy() {
     wxTextCtrl* edit = nullptr;
     switch (CopyActionNow(&edit)) {
     case CopyAction::TextSelection: m_text->Copy(); break;
@@ -871,12 +871,12 @@ void CMainFrame::Copy() {
     }
 }
 
-void CMainFrame::ToggleExpandOption() {
-    CProfile& p = m_values.Profile();
+void MainFrame::ToggleExpandOption() {
+    IniProfile& p = m_values.Profile();
     p.WriteInt("OPTION", "EXPAND", ToggledExpand(p.GetInt("OPTION", "EXPAND", 1)));
 }
 
-void CMainFrame::ApplyLook(int id, bool store) {
+void MainFrame::ApplyLook(int id, bool store) {
     wxBusyCursor busy;
     const Look* look = &kLooks[5];  // an unknown look: Office 2007 in its current style
     for (const Look& l : kLooks)
@@ -897,26 +897,26 @@ void CMainFrame::ApplyLook(int id, bool store) {
     if (store) m_values.Profile().WriteInt("Workspace", "ApplicationLook", id);
 }
 
-std::string CMainFrame::CurrentPrintText() const {
+std::string MainFrame::CurrentPrintText() const {
     return ActivePage() == kPageSummary ? m_summaryPrintText : m_printText;
 }
 
-void CMainFrame::OnPrint(wxCommandEvent&) {
+void MainFrame::OnPrint(wxCommandEvent&) {
     const std::string text = CurrentPrintText();
     if (text.empty()) return;
     wxPrintDialogData data(m_printData);
     wxPrinter printer(&data);
-    COutputPrintout printout(text, m_outputList->GetFont(), &m_screen);
+    OutputPrintout printout(text, m_outputList->GetFont(), &m_screen);
     if (printer.Print(this, &printout, true)) m_printData = printer.GetPrintDialogData().GetPrintData();
 }
 
-void CMainFrame::OnPrintPreview(wxCommandEvent&) {
+void MainFrame::OnPrintPreview(wxCommandEvent&) {
     const std::string text = CurrentPrintText();
     if (text.empty()) return;
     // The toolkit's own preview: one printout to show, one to print from it.
     wxPrintDialogData data(m_printData);
-    auto* preview = new wxPrintPreview(new COutputPrintout(text, m_outputList->GetFont(), &m_screen),
-                                       new COutputPrintout(text, m_outputList->GetFont(), &m_screen), &data);
+    auto* preview = new wxPrintPreview(new OutputPrintout(text, m_outputList->GetFont(), &m_screen),
+                                       new OutputPrintout(text, m_outputList->GetFont(), &m_screen), &data);
     if (!preview->IsOk()) {
         delete preview;
         m_prompt.Message(A("Die Seitenansicht kann nicht angezeigt werden: kein Drucker eingerichtet."));
@@ -928,21 +928,21 @@ void CMainFrame::OnPrintPreview(wxCommandEvent&) {
     frame->Show();
 }
 
-void CMainFrame::OnPrintSetup(wxCommandEvent&) {
+void MainFrame::OnPrintSetup(wxCommandEvent&) {
     wxPageSetupDialogData data(m_printData);
     wxPageSetupDialog dialog(this, &data);
     if (dialog.ShowModal() == wxID_OK) m_printData = dialog.GetPageSetupDialogData().GetPrintData();
 }
 
-void CMainFrame::OnAbout(wxCommandEvent&) {
-    CAboutDlg dialog(this, m_values.Version(), SclDateText(m_values.SclStand()),
+void MainFrame::OnAbout(wxCommandEvent&) {
+    AboutDlg dialog(this, m_values.Version(), SclDateText(m_values.SclStand()),
                      OnlineUpdateLine(OnlineSettings::FromProfile(m_values.Profile()).host));
     dialog.ShowModal();
 }
 
-void CMainFrame::OnHelp(wxCommandEvent&) { RunHelp(m_values, m_desktop.helpOpen, m_prompt); }
+void MainFrame::OnHelp(wxCommandEvent&) { RunHelp(m_values, m_desktop.helpOpen, m_prompt); }
 
-void CMainFrame::OnCustomize(wxCommandEvent&) {
+void MainFrame::OnCustomize(wxCommandEvent&) {
     std::vector<wxString> names;
     std::vector<bool> shown;
     const std::string hidden = m_values.Profile().GetString("Workspace", "ToolbarHidden", "");
@@ -951,7 +951,7 @@ void CMainFrame::OnCustomize(wxCommandEvent&) {
         names.push_back(U(b.tooltip));
         shown.push_back(!Contains(hidden, "," + std::to_string(b.id) + ","));
     }
-    CCustomizeDlg dialog(this, names, shown, m_values.Profile().GetInt("Workspace", "ToolbarTextLabels", 0) != 0);
+    CustomizeDlg dialog(this, names, shown, m_values.Profile().GetInt("Workspace", "ToolbarTextLabels", 0) != 0);
     if (dialog.ShowModal() != wxID_OK) return;
     std::string stored = ",";
     size_t i = 0;
@@ -971,12 +971,12 @@ void CMainFrame::OnCustomize(wxCommandEvent&) {
     m_aui.Update();
 }
 
-void CMainFrame::OnClose(wxCloseEvent& e) {
+void MainFrame::OnClose(wxCloseEvent& e) {
     StoreLayout();
     e.Skip();  // the document frame closes the document and the window
 }
 
-void CMainFrame::OnActivate(wxActivateEvent& e) {
+void MainFrame::OnActivate(wxActivateEvent& e) {
     // The focus of the view and the panes is given back when the frame returns.
     if (!e.GetActive()) {
         wxWindow* focus = wxWindow::FindFocus();
@@ -987,7 +987,7 @@ void CMainFrame::OnActivate(wxActivateEvent& e) {
     e.Skip();
 }
 
-void CMainFrame::UpdateKeyIndicators() {
+void MainFrame::UpdateKeyIndicators() {
     if (!GetStatusBar()) return;
     const std::pair<wxKeyCode, const char*> keys[] = {{WXK_CAPITAL, "CAP"}, {WXK_NUMLOCK, "NUM"}, {WXK_SCROLL, "SCRL"}};
     for (int i = 0; i < 3; ++i) {
@@ -996,7 +996,7 @@ void CMainFrame::UpdateKeyIndicators() {
     }
 }
 
-void CMainFrame::OnIdle(wxIdleEvent& e) {
+void MainFrame::OnIdle(wxIdleEvent& e) {
     UpdateKeyIndicators();
     e.Skip();
 }

@@ -22,17 +22,17 @@ class wxStaticText;
 class wxTextCtrl;
 
 namespace valorix {
-class CCheckHistory;
+class CheckHistory;
 }
 
 namespace valorix::gui {
 
-class CRowsCtrl;
-class COutputListCtrl;
-class CTextPageCtrl;
-class CBrowserPage;
-class CProgressDlg;
-class CValorixView;
+class RowsCtrl;
+class OutputListCtrl;
+class TextPageCtrl;
+class BrowserPage;
+class ProgressDlg;
+class ValorixView;
 
 /// What only the desktop program keeps while it runs.
 struct DesktopValues {
@@ -40,14 +40,14 @@ struct DesktopValues {
     bool helpOpen = false;   ///< set while the help command runs
 };
 
-class CMainFrame : public wxDocParentFrame {
+class MainFrame : public wxDocParentFrame {
 public:
-    CMainFrame(wxDocManager* docs, AppValues& values, IPrompt& prompt);
-    ~CMainFrame() override;
+    MainFrame(wxDocManager* docs, AppValues& values, IPrompt& prompt);
+    ~MainFrame() override;
 
     // The view's side.
-    void AttachView(CValorixView* view);
-    void DetachView(CValorixView* view);
+    void AttachView(ValorixView* view);
+    void DetachView(ValorixView* view);
     /// Lets go of everything shown of the document, which is about to go or
     /// to be loaded anew: grid, tree, text, output and the view logic.
     void DropDocument();
@@ -111,23 +111,23 @@ public:
     int ActivePage() const;
 
     // Read back by tests and by the print command.
-    CStructureModel& Rows() { return m_rows; }
+    StructureModel& Rows() { return m_rows; }
     const DesktopValues& Desktop() const { return m_desktop; }
-    const COutputList& Output() const { return m_output; }
-    CRowsCtrl* Grid() const { return m_grid; }
-    CRowsCtrl* Tree() const { return m_tree; }
-    COutputListCtrl* OutputList() const { return m_outputList; }
-    CTextPageCtrl* TextPage() const { return m_text; }
-    CBrowserPage* Browser() const { return m_browser; }
+    const OutputLines& Output() const { return m_output; }
+    RowsCtrl* Grid() const { return m_grid; }
+    RowsCtrl* Tree() const { return m_tree; }
+    OutputListCtrl* OutputList() const { return m_outputList; }
+    TextPageCtrl* TextPage() const { return m_text; }
+    BrowserPage* Browser() const { return m_browser; }
     /// The page "Zusammenfassung": the summary slip of the open payment file.
     wxTextCtrl* SummaryPage() const { return m_summaryPage; }
     /// What "Ausgabe Drucken" prints: the slip while its page is active, else the output lines.
     std::string CurrentPrintText() const;
     wxAuiNotebook* Pages() const { return m_pages; }
     wxAuiManager& Aui() { return m_aui; }
-    const CRecentFiles& Recent() const { return m_recent; }
+    const RecentFiles& Recent() const { return m_recent; }
     const std::string& PrintText() const { return m_printText; }
-    CStructureView* View() const { return m_structureView.get(); }
+    StructureView* View() const { return m_structureView.get(); }
     /// The selected row's name and description below the grid.
     wxString DescriptionTitle() const;
     wxString DescriptionText() const;
@@ -178,39 +178,39 @@ private:
     IPrompt& m_prompt;
     wxAuiManager m_aui;
     wxAuiNotebook* m_pages = nullptr;
-    CRowsCtrl* m_grid = nullptr;
+    RowsCtrl* m_grid = nullptr;
     wxStaticText* m_descriptionTitle = nullptr;
     wxStaticText* m_description = nullptr;
-    CTextPageCtrl* m_text = nullptr;
-    CBrowserPage* m_browser = nullptr;
+    TextPageCtrl* m_text = nullptr;
+    BrowserPage* m_browser = nullptr;
     wxTextCtrl* m_summaryPage = nullptr;
-    CRowsCtrl* m_tree = nullptr;
-    COutputListCtrl* m_outputList = nullptr;
+    RowsCtrl* m_tree = nullptr;
+    OutputListCtrl* m_outputList = nullptr;
     wxAuiToolBar* m_toolbar = nullptr;
     wxMenu* m_fileMenu = nullptr;
     std::unique_ptr<wxImageList> m_images;
 
-    CStructureModel m_rows;
-    COutputList m_output;
-    std::unique_ptr<CStructureView> m_structureView;
+    StructureModel m_rows;
+    OutputLines m_output;
+    std::unique_ptr<StructureView> m_structureView;
     /// The document whose check the structure view drew rows for, until its fill.
     const CheckDocument* m_viewOf = nullptr;
     /// The file whose check began last (UTF-8).
     std::string m_checkPath;
     /// The history of checked files, opened at the first check that uses it.
-    std::unique_ptr<CCheckHistory> m_history;
-    CValorixView* m_view = nullptr;
+    std::unique_ptr<CheckHistory> m_history;
+    ValorixView* m_view = nullptr;
     std::string m_printText;
     std::string m_summaryPrintText;  ///< the slip's lines joined by CR LF; empty: nothing to print
-    CRecentFiles m_recent;
-    CScreenText m_screen;  ///< names the open file by its real name
+    RecentFiles m_recent;
+    ScreenText m_screen;  ///< names the open file by its real name
     wxPrintData m_printData;
     wxWeakRef<wxWindow> m_focusMemory;
     bool m_firstFill = true;
-    std::unique_ptr<COnlineWork> m_online;
+    std::unique_ptr<OnlineWork> m_online;
     std::function<void(IProgress*)> m_onProgress;
     std::function<std::string(const std::string&)> m_chooseReportPath;
-    std::unique_ptr<CProgressDlg> m_checkProgress;  ///< shown from the start of a large file's check
+    std::unique_ptr<ProgressDlg> m_checkProgress;  ///< shown from the start of a large file's check
 };
 
 }  // namespace valorix::gui

@@ -13,7 +13,7 @@ namespace valorix::gui {
 
 // What the worker and the window share. `owner` is cleared under the lock
 // when the window goes; everything the worker asks of the UI thread checks it.
-struct COnlineWork::Link {
+struct OnlineWork::Link {
     std::mutex mutex;
     wxWindow* owner;
     IPrompt* prompt;
@@ -49,9 +49,9 @@ namespace {
 
 // The worker's prompt: questions to the window's prompt, messages to the
 // chosen place, each on the UI thread.
-class CUiThreadPrompt : public IPrompt {
+class UiThreadPrompt : public IPrompt {
 public:
-    CUiThreadPrompt(std::shared_ptr<COnlineWork::Link> link, COnlineWork::Messages messages)
+    UiThreadPrompt(std::shared_ptr<OnlineWork::Link> link, OnlineWork::Messages messages)
         : m_link(std::move(link)), m_messages(std::move(messages)) {}
     void Message(const std::string& text) override {
         auto messages = m_messages;
@@ -78,31 +78,31 @@ public:
     }
 
 private:
-    std::shared_ptr<COnlineWork::Link> m_link;
-    COnlineWork::Messages m_messages;
+    std::shared_ptr<OnlineWork::Link> m_link;
+    OnlineWork::Messages m_messages;
 };
 
 }  // namespace
 
-COnlineWork::COnlineWork(wxWindow* owner, IPrompt& prompt) : m_link(std::make_shared<Link>()) {
+OnlineWork::OnlineWork(wxWindow* owner, IPrompt& prompt) : m_link(std::make_shared<Link>()) {
     m_link->owner = owner;
     m_link->prompt = &prompt;
 }
 
-COnlineWork::~COnlineWork() {
+OnlineWork::~OnlineWork() {
     std::lock_guard<std::mutex> lock(m_link->mutex);
     m_link->owner = nullptr;
 }
 
-bool COnlineWork::Busy() const { return m_link->busy; }
+bool OnlineWork::Busy() const { return m_link->busy; }
 
-bool COnlineWork::Start(const AppValues& values, Messages messages,
+bool OnlineWork::Start(const AppValues& values, Messages messages,
                         std::function<void(AppValues&, IPrompt&)> work, std::function<void(AppValues&)> done) {
     if (m_link->busy.exchange(true)) return false;
     auto link = m_link;
     auto copy = std::make_shared<AppValues>(values);
     std::thread([link, copy, messages, work, done] {
-        CUiThreadPrompt prompt(link, messages);
+        UiThreadPrompt prompt(link, messages);
         work(*copy, prompt);
         const bool delivered = link->OnUiThread<bool>(
             [link, copy, done](IPrompt&) {

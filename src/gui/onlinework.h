@@ -16,12 +16,12 @@ class wxWindow;
 
 namespace valorix::gui {
 
-class COnlineWork {
+class OnlineWork {
 public:
     /// `messages` receives the work's messages on the UI thread (a message
     /// box, or the status bar); questions go to `prompt` there.
-    COnlineWork(wxWindow* owner, IPrompt& prompt);
-    ~COnlineWork();
+    OnlineWork(wxWindow* owner, IPrompt& prompt);
+    ~OnlineWork();
 
     using Messages = std::function<void(const std::string&)>;
     /// Starts `work` on a worker thread unless one runs; `done` runs on the

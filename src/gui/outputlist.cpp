@@ -39,7 +39,7 @@ wxImageList* CreateOutputIcons() {
 
 }  // namespace
 
-COutputListCtrl::COutputListCtrl(wxWindow* parent, wxWindowID id, const CScreenText* screen)
+OutputListCtrl::OutputListCtrl(wxWindow* parent, wxWindowID id, const ScreenText* screen)
     : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize,
                  wxLC_REPORT | wxLC_VIRTUAL | wxLC_NO_HEADER | wxLC_SINGLE_SEL | wxBORDER_NONE),
       m_screen(screen) {
@@ -47,14 +47,14 @@ COutputListCtrl::COutputListCtrl(wxWindow* parent, wxWindowID id, const CScreenT
     AssignImageList(CreateOutputIcons(), wxIMAGE_LIST_SMALL);
     InsertColumn(0, wxString());
     Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& e) { Activate(e.GetIndex()); });
-    Bind(wxEVT_CONTEXT_MENU, &COutputListCtrl::OnContextMenu, this);
+    Bind(wxEVT_CONTEXT_MENU, &OutputListCtrl::OnContextMenu, this);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
         e.Skip();
         CallAfter([this] { FitColumn(); });  // once the new client size holds
     });
 }
 
-void COutputListCtrl::SetLines(const COutputList* lines) {
+void OutputListCtrl::SetLines(const OutputLines* lines) {
     m_lines = lines;
     const long count = static_cast<long>(LineCount());
     SetItemCount(count);
@@ -68,29 +68,29 @@ void COutputListCtrl::SetLines(const COutputList* lines) {
     Refresh();
 }
 
-void COutputListCtrl::FitColumn() {
+void OutputListCtrl::FitColumn() {
     // The column spans the window, or the longest line where it is wider.
     const int width = std::max({GetClientSize().x, m_textWidth, 100});
     if (GetColumnWidth(0) != width) SetColumnWidth(0, width);
 }
 
-wxString COutputListCtrl::OnGetItemText(long item, long) const {
+wxString OutputListCtrl::OnGetItemText(long item, long) const {
     if (!m_lines || item < 0 || static_cast<size_t>(item) >= m_lines->Lines().size()) return wxString();
     return W(m_lines->Lines()[static_cast<size_t>(item)].text, m_screen);
 }
 
-int COutputListCtrl::OnGetItemImage(long item) const {
+int OutputListCtrl::OnGetItemImage(long item) const {
     if (!m_lines || item < 0 || static_cast<size_t>(item) >= m_lines->Lines().size()) return -1;
     return static_cast<int>(IconOf(m_lines->Lines()[static_cast<size_t>(item)]));
 }
 
-void COutputListCtrl::Activate(long line) {
+void OutputListCtrl::Activate(long line) {
     if (!m_lines || line < 0 || static_cast<size_t>(line) >= m_lines->Lines().size()) return;
     const long position = m_lines->Lines()[static_cast<size_t>(line)].position;
     if (position != 0 && position != -1 && m_navigate) m_navigate(position);
 }
 
-bool COutputListCtrl::CopyAll() {
+bool OutputListCtrl::CopyAll() {
     if (LineCount() == 0) return false;
     wxClipboardLocker lock;
     if (!lock) return false;
@@ -99,7 +99,7 @@ bool COutputListCtrl::CopyAll() {
     return true;
 }
 
-void COutputListCtrl::OnContextMenu(wxContextMenuEvent& e) {
+void OutputListCtrl::OnContextMenu(wxContextMenuEvent& e) {
     wxMenu menu;
     menu.Append(ID_EDIT_COPY, U("&Kopieren"));
     menu.AppendSeparator();

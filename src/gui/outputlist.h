@@ -12,14 +12,14 @@
 
 namespace valorix::gui {
 
-class COutputListCtrl : public wxListCtrl {
+class OutputListCtrl : public wxListCtrl {
 public:
     /// `screen` converts the lines for the screen; it must outlive the control.
-    COutputListCtrl(wxWindow* parent, wxWindowID id, const CScreenText* screen);
+    OutputListCtrl(wxWindow* parent, wxWindowID id, const ScreenText* screen);
 
     /// Shows `lines` (null: none); the list must outlive the control's use of it.
-    void SetLines(const COutputList* lines);
-    const COutputList* Lines() const { return m_lines; }
+    void SetLines(const OutputLines* lines);
+    const OutputLines* Lines() const { return m_lines; }
     size_t LineCount() const { return m_lines ? m_lines->Lines().size() : 0; }
     /// The text position of a double-clicked line with a position (not 0 or -1).
     void OnNavigate(std::function<void(long)> fn) { m_navigate = std::move(fn); }
@@ -37,8 +37,8 @@ private:
     void OnContextMenu(wxContextMenuEvent&);
     void FitColumn();
 
-    const COutputList* m_lines = nullptr;
-    const CScreenText* m_screen;
+    const OutputLines* m_lines = nullptr;
+    const ScreenText* m_screen;
     int m_textWidth = 0;  ///< of the longest line
     std::function<void(long)> m_navigate;
 };

@@ -7,10 +7,10 @@
 
 namespace valorix::gui {
 
-COutputPrintout::COutputPrintout(std::string text, const wxFont& font, const CScreenText* screen)
+OutputPrintout::OutputPrintout(std::string text, const wxFont& font, const ScreenText* screen)
     : wxPrintout(wxString::FromUTF8("Ausgabe")), m_text(std::move(text)), m_font(font), m_screen(screen) {}
 
-void COutputPrintout::OnPreparePrinting() {
+void OutputPrintout::OnPreparePrinting() {
     m_pages.clear();
     wxDC* dc = GetDC();
     if (!dc) return;
@@ -33,14 +33,14 @@ void COutputPrintout::OnPreparePrinting() {
     m_pages = PaginatePrintText(m_text, measure, std::max(1, width), std::max(1, height / m_lineHeight), tabWidth);
 }
 
-void COutputPrintout::GetPageInfo(int* minPage, int* maxPage, int* from, int* to) {
+void OutputPrintout::GetPageInfo(int* minPage, int* maxPage, int* from, int* to) {
     *minPage = 1;
     *maxPage = static_cast<int>(m_pages.size());
     *from = 1;
     *to = static_cast<int>(m_pages.size());
 }
 
-bool COutputPrintout::OnPrintPage(int page) {
+bool OutputPrintout::OnPrintPage(int page) {
     wxDC* dc = GetDC();
     if (!dc || !HasPage(page)) return false;
     MapScreenSizeToPage();

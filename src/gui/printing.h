@@ -11,12 +11,12 @@
 
 namespace valorix::gui {
 
-class COutputPrintout : public wxPrintout {
+class OutputPrintout : public wxPrintout {
 public:
     /// `text`: the print text (CP1252, lines joined by carriage returns);
     /// `font`: the screen font to scale to the printer; `screen` (may be
     /// null) names the open file by its real name.
-    COutputPrintout(std::string text, const wxFont& font, const CScreenText* screen = nullptr);
+    OutputPrintout(std::string text, const wxFont& font, const ScreenText* screen = nullptr);
 
     void OnPreparePrinting() override;
     bool HasPage(int page) override { return page >= 1 && page <= static_cast<int>(m_pages.size()); }
@@ -29,7 +29,7 @@ private:
 
     std::string m_text;
     wxFont m_font;
-    const CScreenText* m_screen;
+    const ScreenText* m_screen;
     std::vector<std::vector<std::string>> m_pages;
     int m_margin = 0;
     int m_lineHeight = 1;

@@ -13,7 +13,7 @@
 
 namespace valorix::gui {
 
-CProgressDlg::CProgressDlg(wxWindow* owner, const wxString& caption, const wxString& status)
+ProgressDlg::ProgressDlg(wxWindow* owner, const wxString& caption, const wxString& status)
     : m_owner(owner), m_dialog(new wxDialog(owner, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, wxCAPTION)) {
     wxDialog* d = m_dialog;
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -30,7 +30,7 @@ CProgressDlg::CProgressDlg(wxWindow* owner, const wxString& caption, const wxStr
     // Cancel (or Escape) only records the request; the dialog stays open.
     // The dialog's handlers share the flag, not this object: the window may
     // see an event after this object is gone.
-    std::shared_ptr<CCancelFlag> flag = m_cancel;
+    std::shared_ptr<CancelFlag> flag = m_cancel;
     cancel->Bind(wxEVT_BUTTON, [flag](wxCommandEvent&) { flag->Press(); });
     d->Bind(wxEVT_CHAR_HOOK, [flag](wxKeyEvent& e) {
         if (e.GetKeyCode() == WXK_ESCAPE) flag->Press();
@@ -49,19 +49,19 @@ CProgressDlg::CProgressDlg(wxWindow* owner, const wxString& caption, const wxStr
     PumpMessages(true);
 }
 
-CProgressDlg::~CProgressDlg() {
+ProgressDlg::~ProgressDlg() {
     if (m_ownerDisabled && m_owner) m_owner->Enable();
     m_dialog->Destroy();
 }
 
-void CProgressDlg::SetRange(int lower, int upper) {
+void ProgressDlg::SetRange(int lower, int upper) {
     m_lower = lower;
     m_upper = upper;
     m_gauge->SetRange(std::max(1, upper - lower));
     m_gauge->SetValue(0);
 }
 
-void CProgressDlg::SetPhase(const wxString& caption, const wxString& status) {
+void ProgressDlg::SetPhase(const wxString& caption, const wxString& status) {
     m_dialog->SetTitle(caption);
     m_status->SetLabel(status);
     SetRange(0, 100);
@@ -69,30 +69,30 @@ void CProgressDlg::SetPhase(const wxString& caption, const wxString& status) {
     PumpMessages(true);
 }
 
-wxString CProgressDlg::StatusText() const { return m_status->GetLabel(); }
+wxString ProgressDlg::StatusText() const { return m_status->GetLabel(); }
 
-wxString CProgressDlg::PercentText() const { return m_percent->GetLabel(); }  // as last drawn
+wxString ProgressDlg::PercentText() const { return m_percent->GetLabel(); }  // as last drawn
 
-int CProgressDlg::SetPos(int pos) {
+int ProgressDlg::SetPos(int pos) {
     const int previous = m_pos;
     m_pos = pos;
     PumpMessages(false);
     return previous;
 }
 
-void CProgressDlg::ShowPosition() {
+void ProgressDlg::ShowPosition() {
     const int value = std::clamp(m_pos - m_lower, 0, m_gauge->GetRange());
     if (value != m_gauge->GetValue()) m_gauge->SetValue(value);
     const wxString text = wxString::FromUTF8(ProgressPercentText(m_lower, m_upper, m_pos));
     if (text != m_percent->GetLabel()) m_percent->SetLabel(text);
 }
 
-bool CProgressDlg::CheckCancelButton() {
+bool ProgressDlg::CheckCancelButton() {
     PumpMessages(false);
     return m_cancel->Check();
 }
 
-void CProgressDlg::PumpMessages(bool force) {
+void ProgressDlg::PumpMessages(bool force) {
     // Drawing the bar and handing events on cost more than a step of the
     // fill: both happen at most every 40 ms.
     const auto now = std::chrono::steady_clock::now();

@@ -15,12 +15,12 @@ class wxStaticText;
 
 namespace valorix::gui {
 
-class CProgressDlg : public IProgress {
+class ProgressDlg : public IProgress {
 public:
     /// Opens the modeless dialog over `owner`, which stays disabled until the
     /// dialog goes.
-    CProgressDlg(wxWindow* owner, const wxString& caption, const wxString& status);
-    ~CProgressDlg() override;
+    ProgressDlg(wxWindow* owner, const wxString& caption, const wxString& status);
+    ~ProgressDlg() override;
 
     void SetRange(int lower, int upper) override;
     void GetRange(int& lower, int& upper) const override {
@@ -51,7 +51,7 @@ private:
     wxStaticText* m_percent;
     wxStaticText* m_status;
     int m_lower = 0, m_upper = 100, m_pos = 0;
-    std::shared_ptr<CCancelFlag> m_cancel = std::make_shared<CCancelFlag>();
+    std::shared_ptr<CancelFlag> m_cancel = std::make_shared<CancelFlag>();
     std::chrono::steady_clock::time_point m_lastPump;
 };
 

@@ -15,7 +15,7 @@ constexpr int kButtonWidth = 16;
 constexpr int kImageWidth = 20;  // an icon and its gap
 }  // namespace
 
-CRowsCtrl::CRowsCtrl(wxWindow* parent, wxWindowID id, CVisibleRows::Kind kind, const CScreenText* screen)
+RowsCtrl::RowsCtrl(wxWindow* parent, wxWindowID id, VisibleRows::Kind kind, const ScreenText* screen)
     : wxHVScrolledWindow(parent, id, wxDefaultPosition, wxDefaultSize,
                          wxVSCROLL | wxHSCROLL | wxWANTS_CHARS | wxBORDER_NONE),
       m_kind(kind),
@@ -23,69 +23,69 @@ CRowsCtrl::CRowsCtrl(wxWindow* parent, wxWindowID id, CVisibleRows::Kind kind, c
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
     m_lineHeight = std::max(18, GetCharHeight() + 6);
-    Bind(wxEVT_PAINT, &CRowsCtrl::OnPaint, this);
-    Bind(wxEVT_LEFT_DOWN, &CRowsCtrl::OnLeftDown, this);
-    Bind(wxEVT_LEFT_DCLICK, &CRowsCtrl::OnLeftDClick, this);
-    Bind(wxEVT_RIGHT_DOWN, &CRowsCtrl::OnRightDown, this);
-    Bind(wxEVT_KEY_DOWN, &CRowsCtrl::OnKey, this);
-    Bind(wxEVT_SIZE, &CRowsCtrl::OnSize, this);
-    Bind(wxEVT_SET_FOCUS, &CRowsCtrl::OnFocus, this);
-    Bind(wxEVT_KILL_FOCUS, &CRowsCtrl::OnFocus, this);
+    Bind(wxEVT_PAINT, &RowsCtrl::OnPaint, this);
+    Bind(wxEVT_LEFT_DOWN, &RowsCtrl::OnLeftDown, this);
+    Bind(wxEVT_LEFT_DCLICK, &RowsCtrl::OnLeftDClick, this);
+    Bind(wxEVT_RIGHT_DOWN, &RowsCtrl::OnRightDown, this);
+    Bind(wxEVT_KEY_DOWN, &RowsCtrl::OnKey, this);
+    Bind(wxEVT_SIZE, &RowsCtrl::OnSize, this);
+    Bind(wxEVT_SET_FOCUS, &RowsCtrl::OnFocus, this);
+    Bind(wxEVT_KILL_FOCUS, &RowsCtrl::OnFocus, this);
     SetRowColumnCount(0, 1);
 }
 
-CRowsCtrl::~CRowsCtrl() = default;
+RowsCtrl::~RowsCtrl() = default;
 
-void CRowsCtrl::SetModel(CStructureModel* model) {
+void RowsCtrl::SetModel(StructureModel* model) {
     EndEdit(false);
     m_model = model;
-    m_lines = model ? std::make_unique<CVisibleRows>(*model, m_kind) : nullptr;
+    m_lines = model ? std::make_unique<VisibleRows>(*model, m_kind) : nullptr;
     Rebuild();
 }
 
-void CRowsCtrl::Rebuild() {
+void RowsCtrl::Rebuild() {
     EndEdit(false);
     m_edits.clear();
     m_selected = kNoRow;
     m_contentWidth = 0;
     SetColumnCount(1);
     if (m_lines) m_lines->Rebuild();
-    if (m_model && m_kind == CVisibleRows::Kind::Grid) m_selected = m_model->GetCurSel();
+    if (m_model && m_kind == VisibleRows::Kind::Grid) m_selected = m_model->GetCurSel();
     UpdateCount();
     ScrollToRow(0);
 }
 
-void CRowsCtrl::UpdateCount() {
+void RowsCtrl::UpdateCount() {
     SetRowCount(m_lines ? m_lines->Count() : 0);
     Refresh();
 }
 
-std::string CRowsCtrl::DisplayedValue(RowId row) const {
+std::string RowsCtrl::DisplayedValue(RowId row) const {
     const auto it = m_edits.find(row);
     if (it != m_edits.end()) return it->second;
     return std::string(m_model->Value(row));
 }
 
-int CRowsCtrl::Indent(size_t line) const { return 2 + m_lines->Depth(line) * kIndentStep - XOffset(); }
+int RowsCtrl::Indent(size_t line) const { return 2 + m_lines->Depth(line) * kIndentStep - XOffset(); }
 
-int CRowsCtrl::XOffset() const {
-    return m_kind == CVisibleRows::Kind::Tree ? static_cast<int>(GetVisibleColumnsBegin()) * kColumnStep : 0;
+int RowsCtrl::XOffset() const {
+    return m_kind == VisibleRows::Kind::Tree ? static_cast<int>(GetVisibleColumnsBegin()) * kColumnStep : 0;
 }
 
-void CRowsCtrl::FitColumns() {
-    if (m_kind != CVisibleRows::Kind::Tree) return;
+void RowsCtrl::FitColumns() {
+    if (m_kind != VisibleRows::Kind::Tree) return;
     const size_t columns = static_cast<size_t>(std::max(1, (m_contentWidth + kColumnStep - 1) / kColumnStep));
     if (columns != GetColumnCount()) SetColumnCount(columns);
 }
 
-int CRowsCtrl::SplitX() const { return std::max(120, GetClientSize().x * 2 / 5); }
+int RowsCtrl::SplitX() const { return std::max(120, GetClientSize().x * 2 / 5); }
 
-wxRect CRowsCtrl::ButtonRect(size_t line) const {
+wxRect RowsCtrl::ButtonRect(size_t line) const {
     const int y = static_cast<int>(line - GetVisibleRowsBegin()) * m_lineHeight;
     return wxRect(Indent(line), y + (m_lineHeight - kButtonWidth) / 2, kButtonWidth, kButtonWidth);
 }
 
-long CRowsCtrl::HitLine(const wxPoint& pt, bool* onButton) const {
+long RowsCtrl::HitLine(const wxPoint& pt, bool* onButton) const {
     if (!m_lines || pt.y < 0) return -1;
     const size_t line = GetVisibleRowsBegin() + static_cast<size_t>(pt.y / m_lineHeight);
     if (line >= m_lines->Count()) return -1;
@@ -96,7 +96,7 @@ long CRowsCtrl::HitLine(const wxPoint& pt, bool* onButton) const {
     return static_cast<long>(line);
 }
 
-void CRowsCtrl::OnPaint(wxPaintEvent&) {
+void RowsCtrl::OnPaint(wxPaintEvent&) {
     wxAutoBufferedPaintDC dc(this);
     const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOX);
     const wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOXTEXT);
@@ -108,7 +108,7 @@ void CRowsCtrl::OnPaint(wxPaintEvent&) {
     dc.SetBackground(wxBrush(window));
     dc.Clear();
     if (!m_lines) return;
-    const bool isGrid = m_kind == CVisibleRows::Kind::Grid;
+    const bool isGrid = m_kind == VisibleRows::Kind::Grid;
     const int split = SplitX();
     wxFont normal = GetFont();
     wxFont bold = normal.Bold();
@@ -164,20 +164,20 @@ void CRowsCtrl::OnPaint(wxPaintEvent&) {
     }
 }
 
-void CRowsCtrl::SelectLine(long line, bool notify) {
+void RowsCtrl::SelectLine(long line, bool notify) {
     if (!m_lines || line < 0 || static_cast<size_t>(line) >= m_lines->Count()) return;
     EndEdit(true);
     const RowId row = m_lines->At(static_cast<size_t>(line));
     const bool changed = row != m_selected;
     m_selected = row;
-    if (m_model && m_kind == CVisibleRows::Kind::Grid) m_model->SetCurSel(row);
+    if (m_model && m_kind == VisibleRows::Kind::Grid) m_model->SetCurSel(row);
     if (static_cast<size_t>(line) < GetVisibleRowsBegin() || static_cast<size_t>(line) + 1 >= GetVisibleRowsEnd())
         ScrollToRow(static_cast<size_t>(std::max(0L, line - static_cast<long>(GetVisibleRowsEnd() - GetVisibleRowsBegin()) / 3)));
     Refresh();
     if (changed && notify && m_onSelect) m_onSelect(row);
 }
 
-void CRowsCtrl::SelectRow(RowId row, bool notify) {
+void RowsCtrl::SelectRow(RowId row, bool notify) {
     if (!m_lines) return;
     const size_t before = m_lines->Count();
     const long line = m_lines->Reveal(row);
@@ -188,13 +188,13 @@ void CRowsCtrl::SelectRow(RowId row, bool notify) {
     if (wasSelected && notify && m_onSelect) m_onSelect(row);
 }
 
-void CRowsCtrl::Toggle(size_t line, bool expanded) {
+void RowsCtrl::Toggle(size_t line, bool expanded) {
     if (!m_lines) return;
     EndEdit(true);
     if (m_lines->SetExpanded(line, expanded)) UpdateCount();
 }
 
-void CRowsCtrl::OnLeftDown(wxMouseEvent& e) {
+void RowsCtrl::OnLeftDown(wxMouseEvent& e) {
     SetFocus();
     bool onButton = false;
     const long line = HitLine(e.GetPosition(), &onButton);
@@ -207,12 +207,12 @@ void CRowsCtrl::OnLeftDown(wxMouseEvent& e) {
     SelectLine(line, true);
 }
 
-void CRowsCtrl::OnLeftDClick(wxMouseEvent& e) {
+void RowsCtrl::OnLeftDClick(wxMouseEvent& e) {
     bool onButton = false;
     const long line = HitLine(e.GetPosition(), &onButton);
     if (line < 0 || onButton) return;
     const RowId row = m_lines->At(static_cast<size_t>(line));
-    if (m_kind == CVisibleRows::Kind::Grid && e.GetPosition().x > SplitX()) {
+    if (m_kind == VisibleRows::Kind::Grid && e.GetPosition().x > SplitX()) {
         SelectLine(line, true);
         BeginEdit();
     } else if (m_lines->ChildCount(row) != 0) {
@@ -220,14 +220,14 @@ void CRowsCtrl::OnLeftDClick(wxMouseEvent& e) {
     }
 }
 
-void CRowsCtrl::OnRightDown(wxMouseEvent& e) {
+void RowsCtrl::OnRightDown(wxMouseEvent& e) {
     // The item under the pointer is selected and the control gets the focus; no menu.
     SetFocus();
     const long line = HitLine(e.GetPosition());
     if (line >= 0) SelectLine(line, true);
 }
 
-void CRowsCtrl::OnKey(wxKeyEvent& e) {
+void RowsCtrl::OnKey(wxKeyEvent& e) {
     if (!m_lines || m_lines->Count() == 0) {
         e.Skip();
         return;
@@ -266,7 +266,7 @@ void CRowsCtrl::OnKey(wxKeyEvent& e) {
     }
 }
 
-void CRowsCtrl::OnSize(wxSizeEvent& e) {
+void RowsCtrl::OnSize(wxSizeEvent& e) {
     // GTK sizes the control again right after the editor is added: the edit
     // goes on, its editor placed over the value column as it is now.
     PlaceEditor();
@@ -274,7 +274,7 @@ void CRowsCtrl::OnSize(wxSizeEvent& e) {
     e.Skip();
 }
 
-void CRowsCtrl::PlaceEditor() {
+void RowsCtrl::PlaceEditor() {
     if (!m_editor || !m_lines) return;
     const long line = m_lines->LineOf(m_editRow);
     if (line < 0) return;
@@ -283,13 +283,13 @@ void CRowsCtrl::PlaceEditor() {
     m_editor->SetSize(split + 1, y, std::max(20, GetClientSize().x - split - 1), m_lineHeight);
 }
 
-void CRowsCtrl::OnFocus(wxFocusEvent& e) {
+void RowsCtrl::OnFocus(wxFocusEvent& e) {
     Refresh();
     e.Skip();
 }
 
-bool CRowsCtrl::BeginEdit() {
-    if (m_kind != CVisibleRows::Kind::Grid || !m_lines || m_selected == kNoRow) return false;
+bool RowsCtrl::BeginEdit() {
+    if (m_kind != VisibleRows::Kind::Grid || !m_lines || m_selected == kNoRow) return false;
     const long line = m_lines->LineOf(m_selected);
     if (line < 0) return false;
     EndEdit(true);
@@ -316,7 +316,7 @@ bool CRowsCtrl::BeginEdit() {
     return true;
 }
 
-void CRowsCtrl::EndEdit(bool keep) {
+void RowsCtrl::EndEdit(bool keep) {
     if (!m_editor) return;
     wxTextCtrl* editor = m_editor;
     m_editor = nullptr;

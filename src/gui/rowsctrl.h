@@ -19,15 +19,15 @@
 
 namespace valorix::gui {
 
-class CRowsCtrl : public wxHVScrolledWindow {
+class RowsCtrl : public wxHVScrolledWindow {
 public:
     /// `screen` converts names and values for the screen (null: plain
     /// Windows-1252); it must outlive the control.
-    CRowsCtrl(wxWindow* parent, wxWindowID id, CVisibleRows::Kind kind, const CScreenText* screen = nullptr);
-    ~CRowsCtrl() override;
+    RowsCtrl(wxWindow* parent, wxWindowID id, VisibleRows::Kind kind, const ScreenText* screen = nullptr);
+    ~RowsCtrl() override;
 
     /// Shows the rows of `model` (null: none), read anew.
-    void SetModel(CStructureModel* model);
+    void SetModel(StructureModel* model);
     /// Reads the lines anew after the store changed (a fill).
     void Rebuild();
     void SetImages(wxImageList* images) { m_images = images; }
@@ -39,7 +39,7 @@ public:
     /// Called when the user (or SelectRow with notify) changes the selection.
     void OnSelectionChanged(std::function<void(RowId)> fn) { m_onSelect = std::move(fn); }
 
-    const CVisibleRows* Lines() const { return m_lines.get(); }
+    const VisibleRows* Lines() const { return m_lines.get(); }
     /// The value shown for a row: the edited one when there is one.
     std::string DisplayedValue(RowId row) const;
     bool IsEdited(RowId row) const { return m_edits.count(row) != 0; }
@@ -84,10 +84,10 @@ private:
     static constexpr int kColumnStep = 8;
 
 
-    CVisibleRows::Kind m_kind;
-    const CScreenText* m_screen;
-    CStructureModel* m_model = nullptr;
-    std::unique_ptr<CVisibleRows> m_lines;
+    VisibleRows::Kind m_kind;
+    const ScreenText* m_screen;
+    StructureModel* m_model = nullptr;
+    std::unique_ptr<VisibleRows> m_lines;
     wxImageList* m_images = nullptr;
     RowId m_selected = kNoRow;
     std::function<void(RowId)> m_onSelect;

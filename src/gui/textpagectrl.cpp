@@ -9,7 +9,7 @@ enum Style { kRedStyle = 1, kBlueStyle = 2 };  // 0 is the plain text
 constexpr int kNumberMargin = 0;
 }
 
-CTextPageCtrl::CTextPageCtrl(wxWindow* parent, wxWindowID id)
+TextPageCtrl::TextPageCtrl(wxWindow* parent, wxWindowID id)
     : wxStyledTextCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE) {
     SetCodePage(wxSTC_CP_UTF8);
     SetLexer(wxSTC_LEX_CONTAINER);  // the marks are the only styling
@@ -34,17 +34,17 @@ CTextPageCtrl::CTextPageCtrl(wxWindow* parent, wxWindowID id)
     SetSelForeground(true, *wxWHITE);
 }
 
-void CTextPageCtrl::SetText(const std::string& text) {
+void TextPageCtrl::SetText(const std::string& text) {
     m_model.SetText(text);
     ShowModelText();
 }
 
-void CTextPageCtrl::ShareText(const std::string& text) {
+void TextPageCtrl::ShareText(const std::string& text) {
     m_model.ShareText(text);
     ShowModelText();
 }
 
-void CTextPageCtrl::ShowModelText() {
+void TextPageCtrl::ShowModelText() {
     SetReadOnly(false);
     ClearAll();
     // The text goes in in pieces, each converted on the way where it needs
@@ -58,7 +58,7 @@ void CTextPageCtrl::ShowModelText() {
     SetMarginWidth(kNumberMargin, TextWidth(wxSTC_STYLE_LINENUMBER, widest));
 }
 
-void CTextPageCtrl::CentreOn(long pos) {
+void TextPageCtrl::CentreOn(long pos) {
     const int stc = static_cast<int>(ToStc(pos));
     const int line = LineFromPosition(stc);
     SetFirstVisibleLine(std::max(0, line - LinesOnScreen() / 2));
@@ -70,12 +70,12 @@ void CTextPageCtrl::CentreOn(long pos) {
     SetXOffset(std::max(0, x - width / 2));
 }
 
-void CTextPageCtrl::SetSel(long start, long end) {
+void TextPageCtrl::SetSel(long start, long end) {
     m_model.SetSel(start, end);
     SetSelection(static_cast<int>(ToStc(start)), static_cast<int>(ToStc(end)));
 }
 
-void CTextPageCtrl::HideSelection(bool hide) {
+void TextPageCtrl::HideSelection(bool hide) {
     m_model.HideSelection(hide);
     // While marks are set one after the other nothing is drawn.
     if (hide && !m_frozen) {
@@ -87,7 +87,7 @@ void CTextPageCtrl::HideSelection(bool hide) {
     }
 }
 
-void CTextPageCtrl::FormatSelection(uint32_t rgb) {
+void TextPageCtrl::FormatSelection(uint32_t rgb) {
     m_model.FormatSelection(rgb);
     const long start = ToStc(m_model.SelStart()), end = ToStc(m_model.SelEnd());
     if (end <= start) return;
@@ -95,16 +95,16 @@ void CTextPageCtrl::FormatSelection(uint32_t rgb) {
     SetStyling(static_cast<int>(end - start), rgb == kBlue ? kBlueStyle : kRedStyle);
 }
 
-void CTextPageCtrl::SetCaret(long pos) {
+void TextPageCtrl::SetCaret(long pos) {
     m_model.SetCaret(pos);
     GotoPos(static_cast<int>(ToStc(pos)));
 }
 
-void CTextPageCtrl::ScrollToLine(int line) {
+void TextPageCtrl::ScrollToLine(int line) {
     m_model.ScrollToLine(line);
     SetFirstVisibleLine(line);
 }
 
-int CTextPageCtrl::GetFirstVisibleLine() const { return wxStyledTextCtrl::GetFirstVisibleLine(); }
+int TextPageCtrl::GetFirstVisibleLine() const { return wxStyledTextCtrl::GetFirstVisibleLine(); }
 
 }  // namespace valorix::gui

@@ -11,9 +11,9 @@
 
 namespace valorix::gui {
 
-class CTextPageCtrl : public wxStyledTextCtrl, public ITextPage {
+class TextPageCtrl : public wxStyledTextCtrl, public ITextPage {
 public:
-    CTextPageCtrl(wxWindow* parent, wxWindowID id);
+    TextPageCtrl(wxWindow* parent, wxWindowID id);
 
     void SetText(const std::string& text) override;
     void ShareText(const std::string& text) override;
@@ -32,7 +32,7 @@ public:
     void ScrollToLine(int line) override;
     int GetFirstVisibleLine() const override;
 
-    const CTextPageModel& Model() const { return m_model; }
+    const TextPageModel& Model() const { return m_model; }
     /// The selection in page positions.
     long SelStart() const { return FromStc(GetSelectionStart()); }
     long SelEnd() const { return FromStc(GetSelectionEnd()); }
@@ -48,8 +48,8 @@ private:
     /// Shows the model's text in the control.
     void ShowModelText();
 
-    CTextPageModel m_model;
-    CDisplayText m_display;
+    TextPageModel m_model;
+    DisplayText m_display;
     bool m_utf8 = false;
     bool m_frozen = false;
 };

@@ -16,19 +16,19 @@ wxWindow* Owner() {
 }
 }  // namespace
 
-void CWxPrompt::Message(const std::string& text) {
+void WxPrompt::Message(const std::string& text) {
     wxMessageDialog dlg(Owner(), W(text, &m_screen), "Valorix", wxOK | wxICON_INFORMATION);
     dlg.SetOKLabel("OK");
     dlg.ShowModal();
 }
 
-bool CWxPrompt::AskYesNo(const std::string& text) {
+bool WxPrompt::AskYesNo(const std::string& text) {
     wxMessageDialog dlg(Owner(), W(text, &m_screen), "Valorix", wxYES_NO | wxICON_QUESTION);
     dlg.SetYesNoLabels(U("&Ja"), U("&Nein"));
     return dlg.ShowModal() == wxID_YES;
 }
 
-bool CWxPrompt::AskCredentials(const std::string& text, std::string& user, std::string& password) {
+bool WxPrompt::AskCredentials(const std::string& text, std::string& user, std::string& password) {
     wxWindow* owner = Owner();
     if (!owner) return false;
     wxTextEntryDialog name(owner, W(text) + "\n\n" + U("Benutzername:"), "Valorix");
@@ -40,6 +40,6 @@ bool CWxPrompt::AskCredentials(const std::string& text, std::string& user, std::
     return true;
 }
 
-bool CWxPrompt::OpenUrl(const std::string& url) { return wxLaunchDefaultBrowser(W(url)); }
+bool WxPrompt::OpenUrl(const std::string& url) { return wxLaunchDefaultBrowser(W(url)); }
 
 }  // namespace valorix::gui

@@ -7,7 +7,7 @@
 
 namespace valorix::gui {
 
-class CWxPrompt : public IPrompt {
+class WxPrompt : public IPrompt {
 public:
     void Message(const std::string& text) override;
     bool AskYesNo(const std::string& text) override;
@@ -17,7 +17,7 @@ public:
     void NameFile(const std::string& path) { m_screen.SetPath(path); }
 
 private:
-    CScreenText m_screen;
+    ScreenText m_screen;
 };
 
 }  // namespace valorix::gui

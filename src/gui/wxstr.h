@@ -14,7 +14,7 @@ namespace valorix::gui {
 inline wxString W(std::string_view cp1252) { return wxString::FromUTF8(Cp1252ToUtf8(cp1252)); }
 /// CP1252 bytes as a wxString, naming the open file by its real name
 /// (`screen` null: as W).
-inline wxString W(std::string_view cp1252, const CScreenText* screen) {
+inline wxString W(std::string_view cp1252, const ScreenText* screen) {
     return screen ? wxString::FromUTF8(screen->Convert(cp1252)) : W(cp1252);
 }
 /// A wxString as CP1252 bytes (unmappable characters become '?').

@@ -27,7 +27,7 @@
 
 namespace valorix {
 
-OnlineSettings OnlineSettings::FromProfile(const CProfile& profile) {
+OnlineSettings OnlineSettings::FromProfile(const IniProfile& profile) {
     OnlineSettings s;
     s.host = Trim(profile.GetString("ONLINE", "HOST", VALORIX_UPDATE_HOST));
     s.httpsPort = profile.GetInt("ONLINE", "HTTPS_PORT", 443);
@@ -101,16 +101,16 @@ std::string CauseText(const char* utf8) { return PathText(utf8); }
 
 }  // namespace
 
-CHttpClient::CHttpClient(OnlineSettings settings, IPrompt& prompt, bool windowVisible)
+HttpClient::HttpClient(OnlineSettings settings, IPrompt& prompt, bool windowVisible)
     : m_settings(std::move(settings)), m_prompt(prompt), m_windowVisible(windowVisible) {}
 
-std::string CHttpClient::Url(const std::string& path) const {
+std::string HttpClient::Url(const std::string& path) const {
     const bool ipv6 = m_settings.host.find(':') != std::string::npos;
     const std::string host = ipv6 ? "[" + m_settings.host + "]" : m_settings.host;
     return "https://" + host + ":" + std::to_string(m_settings.httpsPort) + path;
 }
 
-HttpAnswer CHttpClient::Get(const std::string& path, size_t limit, long deadlineMs, const char* deadlineKey,
+HttpAnswer HttpClient::Get(const std::string& path, size_t limit, long deadlineMs, const char* deadlineKey,
                             const std::function<bool(const char*, size_t)>& sink) {
     GlobalInit();
     HttpAnswer answer;
@@ -217,7 +217,7 @@ HttpAnswer CHttpClient::Get(const std::string& path, size_t limit, long deadline
     return answer;
 }
 
-HttpAnswer CHttpClient::GetText(const std::string& path, size_t limit, long deadlineMs, const char* deadlineKey) {
+HttpAnswer HttpClient::GetText(const std::string& path, size_t limit, long deadlineMs, const char* deadlineKey) {
     std::string raw;
     HttpAnswer answer = Get(path, limit, deadlineMs, deadlineKey, [&raw](const char* data, size_t n) {
         raw.append(data, n);
@@ -227,7 +227,7 @@ HttpAnswer CHttpClient::GetText(const std::string& path, size_t limit, long dead
     return answer;
 }
 
-HttpAnswer CHttpClient::GetFile(const std::string& path, int fd, size_t limit, long deadlineMs,
+HttpAnswer HttpClient::GetFile(const std::string& path, int fd, size_t limit, long deadlineMs,
                                 const char* deadlineKey) {
     return Get(path, limit, deadlineMs, deadlineKey, [fd](const char* data, size_t n) {
         while (n > 0) {

@@ -10,7 +10,7 @@
 
 namespace valorix {
 
-class CProfile;
+class IniProfile;
 class IPrompt;
 
 /// Where and how the update server is reached: a build-time host (empty:
@@ -27,7 +27,7 @@ struct OnlineSettings {
     long downloadDeadlineMs = 600000;   ///< the whole download of the directory
 
     /// Values trimmed as the INI reader trims them.
-    static OnlineSettings FromProfile(const CProfile& profile);
+    static OnlineSettings FromProfile(const IniProfile& profile);
     bool Configured() const { return !host.empty(); }
 };
 
@@ -45,10 +45,10 @@ struct HttpAnswer {
     bool Succeeded() const { return (status == 200 || status == 206) && complete; }
 };
 
-class CHttpClient {
+class HttpClient {
 public:
     /// `windowVisible`: a proxy's demand for credentials may be asked through `prompt`.
-    CHttpClient(OnlineSettings settings, IPrompt& prompt, bool windowVisible);
+    HttpClient(OnlineSettings settings, IPrompt& prompt, bool windowVisible);
 
     /// GET of `path` over HTTPS (without cache); the answer as text, at most
     /// `limit` bytes: a longer answer fails (status of a transport error).

@@ -102,7 +102,7 @@ OnlineOutcome RunOnlineCheck(AppValues& app, IPrompt& prompt, const OnlineSettin
                              "des Programms eine Internetverbindung her."));
             return OnlineOutcome::Offline;
         }
-        CHttpClient client(settings, prompt, windowVisible);
+        HttpClient client(settings, prompt, windowVisible);
         const HttpAnswer got = client.GetText("/valorix/SCL2.htm", kStatusPageLimit, settings.statusDeadlineMs,
                                               "STATUS_DEADLINE_MS");
         if (!got.Succeeded()) {
@@ -176,7 +176,7 @@ SclDownload DownloadSclDirectory(AppValues& app, IPrompt& prompt, const OnlineSe
     const std::string target = app.SclTargetPath();
     // The lock that keeps two downloads (two program runs, a desktop start and
     // a scheduled job) from writing the same directory at once.
-    CFileLock lock(target + ".lock");
+    FileLock lock(target + ".lock");
     if (!lock.Held())
         return finish(SclDownload::Busy, A("Das SCL Verzeichnis wird gerade von einem anderen Programmlauf "
                                            "heruntergeladen.\r\nBitte versuchen Sie es später noch einmal."));
@@ -189,7 +189,7 @@ SclDownload DownloadSclDirectory(AppValues& app, IPrompt& prompt, const OnlineSe
     if (fd < 0)
         return finish(SclDownload::Failed, A(kIncomplete) + "\r\n" + A("Die Datei ") + ShownPath(temporary) +
                                                A(" kann nicht angelegt werden."));
-    CHttpClient client(settings, prompt, windowVisible);
+    HttpClient client(settings, prompt, windowVisible);
     const HttpAnswer got =
         client.GetFile("/valorix/NVSCL.map", fd, kDirectoryLimit, settings.downloadDeadlineMs, "DOWNLOAD_DEADLINE_MS");
     const bool synced = got.Succeeded() && SyncDescriptor(fd);

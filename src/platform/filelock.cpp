@@ -30,14 +30,14 @@ bool TryLock(intptr_t handle) {
 bool Opened(intptr_t handle) { return reinterpret_cast<HANDLE>(handle) != INVALID_HANDLE_VALUE; }
 }  // namespace
 
-CFileLock::CFileLock(const std::string& path, int waitMs)
+FileLock::FileLock(const std::string& path, int waitMs)
     : m_handle(reinterpret_cast<intptr_t>(CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr))) {
     m_held = Wait(waitMs);
 }
 
-CFileLock::~CFileLock() {
+FileLock::~FileLock() {
     const HANDLE h = reinterpret_cast<HANDLE>(m_handle);
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);  // closing releases the lock
 }
@@ -74,12 +74,12 @@ bool TryLock(intptr_t handle) { return handle >= 0 && ::flock(static_cast<int>(h
 bool Opened(intptr_t handle) { return handle >= 0; }
 }  // namespace
 
-CFileLock::CFileLock(const std::string& path, int waitMs)
+FileLock::FileLock(const std::string& path, int waitMs)
     : m_handle(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
     m_held = Wait(waitMs);
 }
 
-CFileLock::~CFileLock() {
+FileLock::~FileLock() {
     if (m_handle >= 0) ::close(static_cast<int>(m_handle));  // closing releases the lock
 }
 
@@ -95,7 +95,7 @@ void CloseDescriptor(int fd) { ::close(fd); }
 
 #endif
 
-bool CFileLock::Wait(int waitMs) {
+bool FileLock::Wait(int waitMs) {
     if (TryLock(m_handle)) return true;
     if (!Opened(m_handle)) return false;
     // Polled rather than blocked on, so that the wait has its bound.

@@ -11,12 +11,12 @@ namespace valorix {
 /// waited for: a lock another process holds makes Held() false; with it the
 /// lock is tried again until it is free or that many milliseconds have
 /// passed. The lock ends with the process, too.
-class CFileLock {
+class FileLock {
 public:
-    explicit CFileLock(const std::string& path, int waitMs = 0);
-    ~CFileLock();
-    CFileLock(const CFileLock&) = delete;
-    CFileLock& operator=(const CFileLock&) = delete;
+    explicit FileLock(const std::string& path, int waitMs = 0);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
     bool Held() const { return m_held; }
 
 private:

@@ -44,7 +44,7 @@ bool StandardInputIsFile(const std::string& path) {
 
 // Windows opens no folder as a file, and a device or a pipe is told by its
 // handle's type: a disk file is the only thing read.
-CInputFile::Status CInputFile::Open(const std::string& path) {
+InputFile::Status InputFile::Open(const std::string& path) {
     m_stream.reset();
     m_buffer.reset();
     const std::wstring wide = WidePath(path);
@@ -80,7 +80,7 @@ bool StandardInputIsFile(const std::string& path) {
            in.st_dev == st.st_dev && in.st_ino == st.st_ino;
 }
 
-CInputFile::Status CInputFile::Open(const std::string& path) {
+InputFile::Status InputFile::Open(const std::string& path) {
     m_stream.reset();
     m_buffer.reset();
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -144,12 +144,12 @@ StreamRead ReadBounded(std::istream& in, unsigned long long maxBytes, std::strin
     return StreamRead::Whole;
 }
 
-CMemoryStream::CBuffer::CBuffer(const char* data, size_t size) {
+MemoryStream::Buffer::Buffer(const char* data, size_t size) {
     char* begin = const_cast<char*>(data);  // the get area is only read
     setg(begin, begin, begin + size);
 }
 
-CMemoryStream::CBuffer::pos_type CMemoryStream::CBuffer::seekoff(off_type off, std::ios_base::seekdir dir,
+MemoryStream::Buffer::pos_type MemoryStream::Buffer::seekoff(off_type off, std::ios_base::seekdir dir,
                                                                  std::ios_base::openmode which) {
     if (!(which & std::ios_base::in)) return pos_type(off_type(-1));
     const off_type size = egptr() - eback();
@@ -159,11 +159,11 @@ CMemoryStream::CBuffer::pos_type CMemoryStream::CBuffer::seekoff(off_type off, s
     return pos_type(base + off);
 }
 
-CMemoryStream::CBuffer::pos_type CMemoryStream::CBuffer::seekpos(pos_type pos, std::ios_base::openmode which) {
+MemoryStream::Buffer::pos_type MemoryStream::Buffer::seekpos(pos_type pos, std::ios_base::openmode which) {
     return seekoff(off_type(pos), std::ios_base::beg, which);
 }
 
-CMemoryStream::CMemoryStream(const std::string& bytes) : std::istream(nullptr), m_buffer(bytes.data(), bytes.size()) {
+MemoryStream::MemoryStream(const std::string& bytes) : std::istream(nullptr), m_buffer(bytes.data(), bytes.size()) {
     rdbuf(&m_buffer);
 }
 

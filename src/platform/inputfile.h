@@ -10,14 +10,14 @@
 
 namespace valorix {
 
-class CInputFile {
+class InputFile {
 public:
     enum class Status { Open, Missing, NotRegular };
 
-    CInputFile() = default;
-    ~CInputFile() = default;  // the stream goes before the buffer it reads
-    CInputFile(const CInputFile&) = delete;
-    CInputFile& operator=(const CInputFile&) = delete;
+    InputFile() = default;
+    ~InputFile() = default;  // the stream goes before the buffer it reads
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
 
     /// Opens `path` (UTF-8). The entry is opened without blocking and checked
     /// on the open descriptor, so it cannot be swapped between check and read.
@@ -52,22 +52,22 @@ bool StandardInputFailed();
 
 /// A stream over bytes held elsewhere, read in place: seekable, read-only,
 /// no copy. The bytes must outlive it.
-class CMemoryStream : public std::istream {
+class MemoryStream : public std::istream {
 public:
-    explicit CMemoryStream(const std::string& bytes);
-    CMemoryStream(const CMemoryStream&) = delete;
-    CMemoryStream& operator=(const CMemoryStream&) = delete;
+    explicit MemoryStream(const std::string& bytes);
+    MemoryStream(const MemoryStream&) = delete;
+    MemoryStream& operator=(const MemoryStream&) = delete;
 
 private:
-    class CBuffer : public std::streambuf {
+    class Buffer : public std::streambuf {
     public:
-        CBuffer(const char* data, size_t size);
+        Buffer(const char* data, size_t size);
 
     protected:
         pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override;
         pos_type seekpos(pos_type pos, std::ios_base::openmode which) override;
     };
-    CBuffer m_buffer;
+    Buffer m_buffer;
 };
 
 /// The message for a refused entry ("… ist keine gewöhnliche Datei …", CP1252).

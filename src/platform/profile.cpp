@@ -52,7 +52,7 @@ std::wstring SectionKey(const std::string& section) { return Wide(std::string(kA
 #endif
 }  // namespace
 
-CProfile::CProfile(std::string root) : m_root(std::move(root)) {
+IniProfile::IniProfile(std::string root) : m_root(std::move(root)) {
     if (m_root.empty()) {
         const char* xdg = std::getenv("XDG_CONFIG_HOME");
         if (xdg && *xdg) {
@@ -68,16 +68,16 @@ CProfile::CProfile(std::string root) : m_root(std::move(root)) {
     }
 }
 
-std::string CProfile::AppKeyPath() const {
+std::string IniProfile::AppKeyPath() const {
     if (m_registry) return std::string("HKCU\\") + kAppKey;
     return m_root + "/HKCU/Software/Norvane/Valorix";
 }
 
-std::string CProfile::ValuePath(const std::string& section, const std::string& key) const {
+std::string IniProfile::ValuePath(const std::string& section, const std::string& key) const {
     return AppKeyPath() + "/" + section + "/" + key;
 }
 
-std::string CProfile::GetString(const std::string& section, const std::string& key, const std::string& def) const {
+std::string IniProfile::GetString(const std::string& section, const std::string& key, const std::string& def) const {
 #ifdef _WIN32
     if (m_registry) {
         const std::wstring sub = SectionKey(section), name = Wide(key);
@@ -101,7 +101,7 @@ std::string CProfile::GetString(const std::string& section, const std::string& k
     return ss.str();
 }
 
-int CProfile::GetInt(const std::string& section, const std::string& key, int def) const {
+int IniProfile::GetInt(const std::string& section, const std::string& key, int def) const {
 #ifdef _WIN32
     if (m_registry) {
         DWORD value = 0, size = sizeof value;
@@ -118,7 +118,7 @@ int CProfile::GetInt(const std::string& section, const std::string& key, int def
         std::clamp<long long>(n.value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-bool CProfile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+bool IniProfile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
 #ifdef _WIN32
     if (m_registry) {
         const std::wstring text = Wide(value);
@@ -133,7 +133,7 @@ bool CProfile::WriteString(const std::string& section, const std::string& key, c
     return static_cast<bool>(out);
 }
 
-bool CProfile::WriteInt(const std::string& section, const std::string& key, int value) {
+bool IniProfile::WriteInt(const std::string& section, const std::string& key, int value) {
 #ifdef _WIN32
     if (m_registry) {
         const DWORD number = static_cast<DWORD>(value);
@@ -144,7 +144,7 @@ bool CProfile::WriteInt(const std::string& section, const std::string& key, int 
     return WriteString(section, key, std::to_string(value));
 }
 
-std::string CProfile::KeyFolder(const std::string& fullName) const {
+std::string IniProfile::KeyFolder(const std::string& fullName) const {
     std::string name = fullName;
     while (!name.empty() && name.back() == '\\') name.pop_back();
     const size_t cut = name.find('\\');
@@ -166,7 +166,7 @@ std::string CProfile::KeyFolder(const std::string& fullName) const {
     return folder;
 }
 
-bool CProfile::KeyExists(const std::string& fullName) const {
+bool IniProfile::KeyExists(const std::string& fullName) const {
 #ifdef _WIN32
     if (m_registry) {
         HKEY root, key;
@@ -182,7 +182,7 @@ bool CProfile::KeyExists(const std::string& fullName) const {
     return !folder.empty() && std::filesystem::is_directory(FsPath(folder), ec);
 }
 
-int CProfile::MoveRegistryTree(const std::string& from, const std::string& to) {
+int IniProfile::MoveRegistryTree(const std::string& from, const std::string& to) {
 #ifdef _WIN32
     if (m_registry) {
         HKEY sourceRoot, targetRoot, source, target;

@@ -11,11 +11,11 @@
 
 namespace valorix {
 
-class CProfile {
+class IniProfile {
 public:
     /// `root` is the folder that holds "HKCU"; empty selects
     /// $XDG_CONFIG_HOME, else ~/.config (on Windows: else the registry).
-    explicit CProfile(std::string root = {});
+    explicit IniProfile(std::string root = {});
 
     /// Path of the application key: root + "/HKCU/Software/Norvane/Valorix"
     /// ("HKCU\\Software\\Norvane\\Valorix" for the registry).

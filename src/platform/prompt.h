@@ -24,7 +24,7 @@ public:
 
 /// Nobody to ask: messages are dropped, questions answered with No (the
 /// benchmarks, the fuzzing target and other unattended checks).
-class CSilentPrompt : public IPrompt {
+class SilentPrompt : public IPrompt {
 public:
     void Message(const std::string&) override {}
     bool AskYesNo(const std::string&) override { return false; }

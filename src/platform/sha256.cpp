@@ -18,18 +18,18 @@ namespace {
 #ifdef _WIN32
 
 // The system's own implementation (CNG): no cryptographic library beside it.
-class CDigest {
+class Digest {
 public:
-    CDigest() {
+    Digest() {
         m_ok = BCryptOpenAlgorithmProvider(&m_algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0) == 0 &&
                BCryptCreateHash(m_algorithm, &m_hash, nullptr, 0, nullptr, 0, 0) == 0;
     }
-    ~CDigest() {
+    ~Digest() {
         if (m_hash) BCryptDestroyHash(m_hash);
         if (m_algorithm) BCryptCloseAlgorithmProvider(m_algorithm, 0);
     }
-    CDigest(const CDigest&) = delete;
-    CDigest& operator=(const CDigest&) = delete;
+    Digest(const Digest&) = delete;
+    Digest& operator=(const Digest&) = delete;
     void Add(const char* data, size_t n) {
         while (m_ok && n > 0) {
             const ULONG chunk = static_cast<ULONG>(n > 0x40000000 ? 0x40000000 : n);
@@ -55,9 +55,9 @@ private:
 
 #else
 
-class CDigest {
+class Digest {
 public:
-    CDigest() : m_context(EVP_MD_CTX_new(), EVP_MD_CTX_free) {
+    Digest() : m_context(EVP_MD_CTX_new(), EVP_MD_CTX_free) {
         m_ok = m_context && EVP_DigestInit_ex(m_context.get(), EVP_sha256(), nullptr) == 1;
     }
     void Add(const char* data, size_t n) {
@@ -82,13 +82,13 @@ private:
 }  // namespace
 
 std::string Sha256Hex(std::string_view bytes) {
-    CDigest digest;
+    Digest digest;
     digest.Add(bytes.data(), bytes.size());
     return digest.Hex();
 }
 
 std::string Sha256Hex(std::istream& bytes) {
-    CDigest digest;
+    Digest digest;
     char buffer[65536];
     while (bytes) {
         bytes.read(buffer, sizeof buffer);

@@ -240,9 +240,9 @@ bool BicMatchesListed(const std::string& bic, const std::string& listed) {
     return branchA == "XXX" || branchB == "XXX" || branchA == branchB;
 }
 
-void CBankCodePairs::NewScope() { m_dbtr = m_cdtr = Half{}; }
+void BankCodePairs::NewScope() { m_dbtr = m_cdtr = Half{}; }
 
-std::string CBankCodePairs::PartyOf(const std::string& accountOrAgent) {
+std::string BankCodePairs::PartyOf(const std::string& accountOrAgent) {
     for (const char* party : {"Dbtr", "Cdtr"})
         for (const char* suffix : {"Acct", "Agt"})
             if (EndsWith(accountOrAgent, std::string(party) + suffix) &&
@@ -251,19 +251,19 @@ std::string CBankCodePairs::PartyOf(const std::string& accountOrAgent) {
     return {};
 }
 
-RuleText CBankCodePairs::Iban(const std::string& party, const std::string& iban) {
+RuleText BankCodePairs::Iban(const std::string& party, const std::string& iban) {
     Half& h = party == "Dbtr" ? m_dbtr : m_cdtr;
     h.iban = ToUpperAscii(Trim(iban));
     return Pair(h);
 }
 
-RuleText CBankCodePairs::Bic(const std::string& party, const std::string& bic) {
+RuleText BankCodePairs::Bic(const std::string& party, const std::string& bic) {
     Half& h = party == "Dbtr" ? m_dbtr : m_cdtr;
     h.bic = ToUpperAscii(Trim(bic));
     return Pair(h);
 }
 
-RuleText CBankCodePairs::Pair(Half& h) {
+RuleText BankCodePairs::Pair(Half& h) {
     if (h.iban.empty() || h.bic.empty()) return {};
     const std::string iban = h.iban, bic = h.bic;
     h = Half{};

@@ -51,7 +51,7 @@ bool BicMatchesListed(const std::string& bic, const std::string& listed);
 /// block or transaction, in document order (the account comes first in one
 /// place, the agent in another). When the second of a pair arrives, the call
 /// returns the warning, or an empty finding.
-class CBankCodePairs {
+class BankCodePairs {
 public:
     /// A new payment block or transaction begins: pending halves are dropped.
     void NewScope();

@@ -60,7 +60,7 @@ bool EventRuleProcessor::StartElement(const std::string& localName, const std::s
         m_findings.back().column = p.column;
     }
     // The open elements.
-    CStdXmlDoc::StartElement(localName, qName, uri, attrNames, attrValues);
+    StdXmlDoc::StartElement(localName, qName, uri, attrNames, attrValues);
     m_pendingFinding = Pending::None;
     m_hasSubRows.push_back(!attrNames.empty());
     m_emptyLeaf = true;
@@ -159,7 +159,7 @@ void EventRuleProcessor::CollectCodes(const std::string& raw) {
 }
 
 // The rules of an element's text in event mode, in the order they are tried
-// (tree mode's are CTreeRules::kLeafRules).
+// (tree mode's are TreeRules::kLeafRules).
 const EventRuleProcessor::TextRule EventRuleProcessor::kTextRules[] = {
     // test                                                                       gate            rule                           last
     {[](const auto&, const TextContext& t) { return Contains(t.name, "InstdAmt"); },
@@ -253,7 +253,7 @@ void EventRuleProcessor::LevelRule(const TextContext& text) {
         m_capture = group ? Capture::GroupCount : Capture::BlockCount;
     } else {
         level.sum = ParseAmount(text.value);
-        level.amounts = CAmountRun();
+        level.amounts = AmountRun();
         m_capture = group ? Capture::GroupSum : Capture::BlockSum;
     }
 }
@@ -285,7 +285,7 @@ void EventRuleProcessor::IbanRule(const TextContext& text) {
     const size_t depth = m_elementStack.size();
     if (depth > 2) {
         // The pair of the account's IBAN and its agent's BIC is judged at its second half.
-        const std::string party = CBankCodePairs::PartyOf(m_elementStack[depth - 3]);
+        const std::string party = BankCodePairs::PartyOf(m_elementStack[depth - 3]);
         const RuleText pair = party.empty() ? RuleText() : m_bankCodes.Iban(party, text.value);
         if (!pair.empty()) Record(pair, Pending::OfText);
     }
@@ -299,7 +299,7 @@ void EventRuleProcessor::BicRule(const TextContext& text) {
         const RuleText finding = BicFinding(value, ownBank, m_class->debitKind, m_class->austrianVariant, m_sclIniPath,
                                             &m_tally->sclNotUsed);
         if (!finding.empty()) Record(finding, Pending::OfText);
-        const std::string party = CBankCodePairs::PartyOf(m_elementStack[depth - 3]);
+        const std::string party = BankCodePairs::PartyOf(m_elementStack[depth - 3]);
         const RuleText pair = party.empty() ? RuleText() : m_bankCodes.Bic(party, value);
         if (!pair.empty()) Record(pair, Pending::OfText);
     }
@@ -354,7 +354,7 @@ void EventRuleProcessor::EndElement(const std::string& localName, const std::str
     m_emptyLeaf = false;  // the parent has a child
     if (m_alsoTo) m_alsoTo->EndElement(localName, qName, uri);
     // The open elements.
-    CStdXmlDoc::EndElement(localName, qName, uri);
+    StdXmlDoc::EndElement(localName, qName, uri);
     if (!m_hasSubRows.empty()) m_hasSubRows.pop_back();
     if (!m_class && !m_sink) return;  // the collecting pass
     const bool root = m_elementStack.empty();

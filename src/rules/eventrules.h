@@ -42,7 +42,7 @@ public:
     virtual void ExpandTree(int limit) = 0;
 };
 
-class EventRuleProcessor : public CStdXmlDoc {
+class EventRuleProcessor : public StdXmlDoc {
 public:
     /// Binds the two arrays that receive the root element's attributes.
     EventRuleProcessor(std::vector<std::string>* rootAttrNames, std::vector<std::string>* rootAttrValues);
@@ -70,7 +70,7 @@ public:
     /// -1 a creditor identifier is missing, 1 given at both levels, 0 neither.
     int CreditorIdPlacement() const { return m_creditorIdPlacement; }
     /// Every event goes to `also` too (null: to nobody else), e.g. the slip's reader.
-    void AlsoTo(CProcessXmlDoc* also) { m_alsoTo = also; }
+    void AlsoTo(ProcessXmlDoc* also) { m_alsoTo = also; }
 
 private:
     std::vector<std::string>* m_rootAttrNames;
@@ -94,7 +94,7 @@ private:
         Pos countPos, sumPos;
         int64_t txRemaining = -1;  // 64 bits: counting down from INT32_MIN stays defined
         Currency sum;        // the declared CtrlSum
-        CAmountRun amounts;  // the amounts since it
+        AmountRun amounts;  // the amounts since it
     };
     void FlushText();
     void CharacterRules(const std::string& raw);
@@ -153,7 +153,7 @@ private:
 public:
     /// Another processor that sees every element and text of the pass as it
     /// streams by (the slip), or null.
-    CProcessXmlDoc* m_alsoTo = nullptr;
+    ProcessXmlDoc* m_alsoTo = nullptr;
 
 private:
     RuleTally* m_tally = nullptr;
@@ -168,8 +168,8 @@ private:
     bool m_blockLevelId = false;
     Pending m_pendingFinding = Pending::None;
     Capture m_capture = Capture::None;
-    CReferenceRegister m_references;
-    CBankCodePairs m_bankCodes;  // accounts and agents of the current block or transaction
+    ReferenceRegister m_references;
+    BankCodePairs m_bankCodes;  // accounts and agents of the current block or transaction
     std::string m_reference;  // the payment block id or end-to-end reference of the open element
     std::string m_text;           // text of the open element, joined from its pieces
     bool m_textPending = false;

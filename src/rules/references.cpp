@@ -13,16 +13,16 @@ long Note(std::unordered_map<std::string, long>& seen, const std::string& id, lo
 }
 }  // namespace
 
-void CReferenceRegister::Clear() {
+void ReferenceRegister::Clear() {
     m_blockIds.clear();
     m_endToEndIds.clear();
 }
 
-void CReferenceRegister::NewBlock() { m_endToEndIds.clear(); }
+void ReferenceRegister::NewBlock() { m_endToEndIds.clear(); }
 
-long CReferenceRegister::PaymentBlockId(const std::string& id, long where) { return Note(m_blockIds, id, where); }
+long ReferenceRegister::PaymentBlockId(const std::string& id, long where) { return Note(m_blockIds, id, where); }
 
-long CReferenceRegister::EndToEndId(const std::string& id, long where) {
+long ReferenceRegister::EndToEndId(const std::string& id, long where) {
     if (EqualsNoCase(id, "NOTPROVIDED")) return -1;
     return Note(m_endToEndIds, id, where);
 }

@@ -11,7 +11,7 @@ namespace valorix {
 
 struct RuleText;
 
-class CReferenceRegister {
+class ReferenceRegister {
 public:
     /// Forgets everything: a new file.
     void Clear();

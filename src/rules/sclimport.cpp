@@ -55,11 +55,11 @@ bool ValidBic(const std::string& bic) {
 }  // namespace
 
 Outcome<SclImport> ReadSclDirectoryCsv(const std::string& source) {
-    CInputFile file;
+    InputFile file;
     switch (file.Open(source)) {
-        case CInputFile::Status::Open: break;
-        case CInputFile::Status::NotRegular: return Fail(Cp1252ToUtf8(NotRegularFileText(ShownPath(source))));
-        case CInputFile::Status::Missing:
+        case InputFile::Status::Open: break;
+        case InputFile::Status::NotRegular: return Fail(Cp1252ToUtf8(NotRegularFileText(ShownPath(source))));
+        case InputFile::Status::Missing:
             return Fail("Die Datei '" + VisibleControls(NativeSeparators(source)) + "' kann nicht gelesen werden.");
     }
     std::istream& in = file.Stream();

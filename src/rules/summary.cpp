@@ -16,9 +16,9 @@ namespace {
 
 // Collects the summary as the events stream by; only the few elements it
 // names are kept, so the pass stays linear and small for any file size.
-class CSummaryDoc : public CProcessXmlDoc {
+class SummaryDoc : public ProcessXmlDoc {
 public:
-    explicit CSummaryDoc(FileSummary& s) : m_s(s) {}
+    explicit SummaryDoc(FileSummary& s) : m_s(s) {}
 
     bool StartElement(const std::string&, const std::string& qName, const std::string&,
                       const std::vector<std::string>& attrNames, const std::vector<std::string>& attrValues) override {
@@ -163,7 +163,7 @@ std::string Amount(__int128 units) {
 FileSummary Summarize(const std::string& content, std::istream& file) {
     FileSummary s;
     s.sha256 = Sha256Hex(file);
-    CSummaryDoc processor(s);
+    SummaryDoc processor(s);
     try {
         RunSaxPass(content, &processor, "", false);
     } catch (...) {
@@ -172,12 +172,12 @@ FileSummary Summarize(const std::string& content, std::istream& file) {
     return s;
 }
 
-std::unique_ptr<CProcessXmlDoc> SummaryReader(FileSummary& summary) { return std::make_unique<CSummaryDoc>(summary); }
+std::unique_ptr<ProcessXmlDoc> SummaryReader(FileSummary& summary) { return std::make_unique<SummaryDoc>(summary); }
 
 FileSummary SummarizeTree(ParsedTree& tree, std::istream& file) {
     FileSummary s;
     s.sha256 = Sha256Hex(file);
-    CSummaryDoc processor(s);
+    SummaryDoc processor(s);
     DomNode* const saved = tree.GetCurrent();
     std::vector<std::string> names, values;
     // The events of the elements in document order, as the pass would give

@@ -16,7 +16,7 @@
 namespace valorix {
 
 class ParsedTree;
-class CProcessXmlDoc;
+class ProcessXmlDoc;
 
 struct SummaryTotals {
     std::string declaredCount, declaredSum;  ///< NbOfTxs and CtrlSum as written; empty when absent
@@ -47,7 +47,7 @@ FileSummary Summarize(const std::string& content, std::istream& file);
 FileSummary SummarizeTree(ParsedTree& tree, std::istream& file);
 /// A processor that reads the summary into `summary` as a pass streams by
 /// (the hash excepted), for an event pass that runs anyway.
-std::unique_ptr<CProcessXmlDoc> SummaryReader(FileSummary& summary);
+std::unique_ptr<ProcessXmlDoc> SummaryReader(FileSummary& summary);
 /// A sum in units of 10^-17 as a decimal number ("1250.5", at least two decimals).
 std::string Amount(__int128 units);
 /// The slip as text lines (CP1252).

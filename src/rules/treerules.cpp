@@ -47,30 +47,30 @@ DomNode* EnclosingEndingWith(DomNode* node, std::initializer_list<const char*> n
 
 }  // namespace
 
-CTextPagePositions::CTextPagePositions(const ITextPage& page, bool utf8)
+TextPagePositions::TextPagePositions(const ITextPage& page, bool utf8)
     : m_page(page), m_columns(page.GetText(), utf8), m_extents(page.GetText(), m_columns) {}
 
-long CTextPagePositions::FindStartTag(const std::string& name, long from) {
+long TextPagePositions::FindStartTag(const std::string& name, long from) {
     return m_page.Find("<" + name, from, -1, SearchOptions{true, true, true});
 }
 
-long CTextPagePositions::FindText(const std::string& tag, long from) {
+long TextPagePositions::FindText(const std::string& tag, long from) {
     return m_page.Find(tag, from, -1, SearchOptions{true, false, false});
 }
 
-long CTextPagePositions::ElementEnd(long start, std::vector<long>* childStarts) {
+long TextPagePositions::ElementEnd(long start, std::vector<long>* childStarts) {
     return m_extents.End(start, childStarts);
 }
 
-long CTextPagePositions::ContentChars(long start) { return m_extents.ContentChars(start); }
+long TextPagePositions::ContentChars(long start) { return m_extents.ContentChars(start); }
 
-void CTextPagePositions::LineColumn(long pos, int& line, int& column) {
+void TextPagePositions::LineColumn(long pos, int& line, int& column) {
     const int l = m_page.LineFromChar(pos);
     line = l + 1;
     column = static_cast<int>(m_columns.CharsBetween(m_page.LineIndex(l), pos) + 1);
 }
 
-CTreeRules::CTreeRules(const Classification& classification, RuleTally& tally, std::string sclIniPath,
+TreeRules::TreeRules(const Classification& classification, RuleTally& tally, std::string sclIniPath,
                        ITextPositions& positions, Findings& findings)
     : m_class(classification),
       m_tally(tally),
@@ -78,7 +78,7 @@ CTreeRules::CTreeRules(const Classification& classification, RuleTally& tally, s
       m_positions(positions),
       m_findings(findings) {}
 
-void CTreeRules::NamespaceTest(const std::string& elementName, const std::string& attrName,
+void TreeRules::NamespaceTest(const std::string& elementName, const std::string& attrName,
                                const std::string& value, std::string& rootNamespace) {
     if (m_tally.xmlnsRepeated || attrName != "xmlns") return;
     if (EndsWithAny(elementName, {"Document", "sepade", "conxml"})) return;
@@ -86,7 +86,7 @@ void CTreeRules::NamespaceTest(const std::string& elementName, const std::string
     else if (value == rootNamespace) m_tally.xmlnsRepeated = true;
 }
 
-void CTreeRules::Walk(ParsedTree& tree, bool schemaValid, std::string& rootNamespace) {
+void TreeRules::Walk(ParsedTree& tree, bool schemaValid, std::string& rootNamespace) {
     NewWalk();
     tree.SetCurrent(tree.GetDocument());
     DomNode* const root = tree.GetCurrent();
@@ -133,25 +133,25 @@ void CTreeRules::Walk(ParsedTree& tree, bool schemaValid, std::string& rootNames
     tree.SetCurrent(tree.GetDocument());
 }
 
-void CTreeRules::NewWalk() {
+void TreeRules::NewWalk() {
     m_references.Clear();
     m_referenceBlock = nullptr;
     m_bankCodes.NewScope();
     m_bankCodeScope = nullptr;
 }
 
-void CTreeRules::Append(const RuleText& finding, int line, int column, FindingKind kind) {
+void TreeRules::Append(const RuleText& finding, int line, int column, FindingKind kind) {
     m_findings.push_back(Finding{finding.text, line, column, kind, finding.severity});
 }
 
-bool CTreeRules::ClosingTagPosition(const std::string& closingTag, long from, int& line, int& column) {
+bool TreeRules::ClosingTagPosition(const std::string& closingTag, long from, int& line, int& column) {
     const long p = m_positions.FindText(closingTag, from);
     if (p < 0) return false;
     m_positions.LineColumn(p + static_cast<long>(closingTag.size()), line, column);
     return true;
 }
 
-bool CTreeRules::ElementEndPosition(long start, int& line, int& column) {
+bool TreeRules::ElementEndPosition(long start, int& line, int& column) {
     if (start <= 0) return false;  // no start tag was found for it
     const long end = m_positions.ElementEnd(start);
     if (end < 0) return false;
@@ -159,13 +159,13 @@ bool CTreeRules::ElementEndPosition(long start, int& line, int& column) {
     return true;
 }
 
-int CTreeRules::FindingLine(long start) {
+int TreeRules::FindingLine(long start) {
     int line = 0, column = 0;
     if (!ElementEndPosition(start, line, column)) m_positions.LineColumn(start, line, column);
     return line;
 }
 
-void CTreeRules::LeafFinding(const RuleText& finding, const std::string& name, const std::string& value, long start) {
+void TreeRules::LeafFinding(const RuleText& finding, const std::string& name, const std::string& value, long start) {
     int line = 0, column = 0;
     if (!ElementEndPosition(start, line, column)) {
         // Counted as if start tag, value and closing tag stood from the start tag on.
@@ -177,20 +177,20 @@ void CTreeRules::LeafFinding(const RuleText& finding, const std::string& name, c
 
 // The rules of a leaf in tree mode, in the order they are tried (event mode's
 // are EventRuleProcessor::kTextRules).
-const CTreeRules::LeafRule CTreeRules::kLeafRules[] = {
+const TreeRules::LeafRule TreeRules::kLeafRules[] = {
     // name test                                                        gate                 rule
-    {[](const std::string& n) { return Contains(n, "IBAN"); },          Gate::Always,        &CTreeRules::IbanRule},
-    {[](const std::string& n) { return Contains(n, "Nm"); },            Gate::PaymentFile,   &CTreeRules::NameRule},
-    {[](const std::string& n) { return Contains(n, "BIC"); },           Gate::PaymentFile,   &CTreeRules::BicRule},
-    {[](const std::string& n) { return Contains(n, "CtrlSum"); },       Gate::PaymentFile,   &CTreeRules::DecimalsRule},
-    {[](const std::string& n) { return Contains(n, "EndToEndId"); },    Gate::PaymentFile,   &CTreeRules::EndToEndIdRule},
-    {[](const std::string& n) { return LocalName(n) == "PmtInfId"; },   Gate::PaymentFile,   &CTreeRules::PaymentBlockIdRule},
+    {[](const std::string& n) { return Contains(n, "IBAN"); },          Gate::Always,        &TreeRules::IbanRule},
+    {[](const std::string& n) { return Contains(n, "Nm"); },            Gate::PaymentFile,   &TreeRules::NameRule},
+    {[](const std::string& n) { return Contains(n, "BIC"); },           Gate::PaymentFile,   &TreeRules::BicRule},
+    {[](const std::string& n) { return Contains(n, "CtrlSum"); },       Gate::PaymentFile,   &TreeRules::DecimalsRule},
+    {[](const std::string& n) { return Contains(n, "EndToEndId"); },    Gate::PaymentFile,   &TreeRules::EndToEndIdRule},
+    {[](const std::string& n) { return LocalName(n) == "PmtInfId"; },   Gate::PaymentFile,   &TreeRules::PaymentBlockIdRule},
     {[](const std::string& n) { return Contains(n, "Id") && !Contains(n, "IdTp"); },
-                                                                        Gate::DirectDebitPaymentFile, &CTreeRules::CreditorIdRule},
-    {[](const std::string&) { return true; },                           Gate::PaymentFile,   &CTreeRules::DateRule},
+                                                                        Gate::DirectDebitPaymentFile, &TreeRules::CreditorIdRule},
+    {[](const std::string&) { return true; },                           Gate::PaymentFile,   &TreeRules::DateRule},
 };
 
-bool CTreeRules::Passes(Gate gate) const {
+bool TreeRules::Passes(Gate gate) const {
     switch (gate) {
         case Gate::Always: return true;
         case Gate::PaymentFile: return m_class.IsPaymentFile();
@@ -199,11 +199,11 @@ bool CTreeRules::Passes(Gate gate) const {
     return false;
 }
 
-void CTreeRules::Report(const LeafContext& leaf, const RuleText& finding) {
+void TreeRules::Report(const LeafContext& leaf, const RuleText& finding) {
     LeafFinding(finding, leaf.elementName, leaf.elementValue, leaf.start);
 }
 
-bool CTreeRules::Enters(const std::string& name) const {
+bool TreeRules::Enters(const std::string& name) const {
     // The names the rules look at; a direct debit's identifiers besides.
     static const char* const kEntering[] = {"IBAN", "BIC", "ReqdExctnDt", "ReqdColltnDt",
                                             "CtrlSum", "EndToEndId", "DtOfSgntr", "Nm", "PmtInfId"};
@@ -212,12 +212,12 @@ bool CTreeRules::Enters(const std::string& name) const {
     return enters;
 }
 
-bool CTreeRules::LeafMayApply(const std::string& name) const {
+bool TreeRules::LeafMayApply(const std::string& name) const {
     // The editions after 3.0 nest their requested dates: their leaf is "Dt".
     return m_class.IsEditionAfter30() || Enters(name);
 }
 
-void CTreeRules::Leaf(const std::string& elementName, const std::string& elementValue, DomNode* element, long start) {
+void TreeRules::Leaf(const std::string& elementName, const std::string& elementValue, DomNode* element, long start) {
     LeafContext leaf{elementName, elementValue, elementName, elementValue, element, Tree::ParentOf(element), {}, start};
     // The parent's name is read only for the elements the rules look at.
     if (m_class.IsEditionAfter30()) {
@@ -233,8 +233,8 @@ void CTreeRules::Leaf(const std::string& elementName, const std::string& element
     }
 }
 
-void CTreeRules::PairBankCode(const LeafContext& leaf, DomNode* holder, bool iban) {
-    const std::string party = holder ? CBankCodePairs::PartyOf(Tree::NameOf(holder)) : std::string();
+void TreeRules::PairBankCode(const LeafContext& leaf, DomNode* holder, bool iban) {
+    const std::string party = holder ? BankCodePairs::PartyOf(Tree::NameOf(holder)) : std::string();
     if (party.empty()) return;
     DomNode* const scope = EnclosingEndingWith(holder, {"PmtInf", "TxInf"});
     if (scope != m_bankCodeScope) {
@@ -245,7 +245,7 @@ void CTreeRules::PairBankCode(const LeafContext& leaf, DomNode* holder, bool iba
     if (!finding.empty()) Report(leaf, finding);
 }
 
-void CTreeRules::IbanRule(const LeafContext& leaf) {
+void TreeRules::IbanRule(const LeafContext& leaf) {
     if (leaf.value.size() > 4) {
         const int r = CheckIban(leaf.value);
         if (r < 1) Report(leaf, IbanFinding(r));
@@ -253,12 +253,12 @@ void CTreeRules::IbanRule(const LeafContext& leaf) {
     if (m_class.IsPaymentFile() && leaf.parent) PairBankCode(leaf, Tree::ParentOf(leaf.parent), true);
 }
 
-void CTreeRules::NameRule(const LeafContext& leaf) {
+void TreeRules::NameRule(const LeafContext& leaf) {
     if (EndsWithAny(leaf.parentName, {"Cdtr", "Dbtr", "InitgPty"}) && !leaf.value.empty() && Trim(leaf.value).empty())
         Report(leaf, finding::kSpacesOnlyName);
 }
 
-void CTreeRules::BicRule(const LeafContext& leaf) {
+void TreeRules::BicRule(const LeafContext& leaf) {
     DomNode* const agent = Tree::ParentOf(leaf.parent);
     const std::string& value = leaf.value;
     if ((value.size() == 8 || value.size() == 11) && Contains(leaf.parentName, "FinInstnId") && agent &&
@@ -271,14 +271,14 @@ void CTreeRules::BicRule(const LeafContext& leaf) {
     }
 }
 
-void CTreeRules::DecimalsRule(const LeafContext& leaf) {
+void TreeRules::DecimalsRule(const LeafContext& leaf) {
     if (leaf.value.empty()) return;
     const std::string trimmed = Trim(leaf.value);
     const size_t dot = trimmed.find('.');
     if (dot != std::string::npos && trimmed.size() - dot - 1 >= 3) Report(leaf, finding::kTooManyDecimals);
 }
 
-void CTreeRules::EndToEndIdRule(const LeafContext& leaf) {
+void TreeRules::EndToEndIdRule(const LeafContext& leaf) {
     if (leaf.value.empty() || EqualsNoCase(leaf.value, "NOTPROVIDED")) {
         if (m_tally.missingRefHints == 0) Report(leaf, finding::kMissingReference);
         ++m_tally.missingRefHints;
@@ -294,14 +294,14 @@ void CTreeRules::EndToEndIdRule(const LeafContext& leaf) {
     if (first >= 0) Report(leaf, DuplicateEndToEndIdText(reference, FindingLine(first)));
 }
 
-void CTreeRules::PaymentBlockIdRule(const LeafContext& leaf) {
+void TreeRules::PaymentBlockIdRule(const LeafContext& leaf) {
     if (!EndsWith(leaf.parentName, "PmtInf")) return;
     const std::string id = Trim(leaf.value);
     const long first = m_references.PaymentBlockId(id, leaf.start);
     if (first >= 0) Report(leaf, DuplicatePaymentBlockIdText(id, FindingLine(first)));
 }
 
-void CTreeRules::CreditorIdRule(const LeafContext& leaf) {
+void TreeRules::CreditorIdRule(const LeafContext& leaf) {
     if (!Contains(leaf.parentName, "Othr") || !leaf.parent) return;
     bool creditor = false;
     for (DomNode* r = Tree::ParentOf(leaf.parent); r && !creditor; r = Tree::ParentOf(r))
@@ -310,17 +310,17 @@ void CTreeRules::CreditorIdRule(const LeafContext& leaf) {
     if (creditor && !CheckCreditorId(leaf.value, finding)) Report(leaf, {"Fehler: " + finding.text, finding.severity});
 }
 
-void CTreeRules::DateRule(const LeafContext& leaf) {
+void TreeRules::DateRule(const LeafContext& leaf) {
     if (DatePart(leaf.value).size() != 10) return;
     const RuleText finding = DateRuleFinding(leaf.name, leaf.value, NowDate());
     if (!finding.empty()) Report(leaf, finding);
 }
 
-bool CTreeRules::GuidelinesApplyTo(const std::string& name) {
+bool TreeRules::GuidelinesApplyTo(const std::string& name) {
     return EndsWithAny(name, {"InitgPty", "Cdtr", "Dbtr", "RmtInf"});
 }
 
-void CTreeRules::ElementWithChildren(const std::string& name, const std::vector<std::string>& children, long start) {
+void TreeRules::ElementWithChildren(const std::string& name, const std::vector<std::string>& children, long start) {
     size_t first = 0;  // index of the first warned child
     if (children.size() >= 2 && EndsWithAny(name, {"InitgPty", "Cdtr", "Dbtr", "RmtInf"})) first = 1;
     else if (children.size() == 1 && EndsWith(name, "RmtInf") && !Contains(children[0], "Ustrd")) first = 0;
@@ -340,12 +340,12 @@ void CTreeRules::ElementWithChildren(const std::string& name, const std::vector<
     }
 }
 
-void CTreeRules::WholeDocument(ParsedTree& parser) {
+void TreeRules::WholeDocument(ParsedTree& parser) {
     if (m_class.IsPaymentFile()) CheckCountsAndSums(parser);
     if (m_class.IsDirectDebit()) CheckMandateRules(parser);
 }
 
-void CTreeRules::CheckCountsAndSums(ParsedTree& parser) {
+void TreeRules::CheckCountsAndSums(ParsedTree& parser) {
     parser.SetCurrent(parser.GetDocument());
     const std::string prefix = RootPrefix(parser.GetName());
     const std::string tx = prefix + (m_class.IsDirectDebit() ? "DrctDbtTxInf" : "CdtTrfTxInf");
@@ -382,7 +382,7 @@ void CTreeRules::CheckCountsAndSums(ParsedTree& parser) {
         }
         return it->second != ReadLeadingInt(Tree::TextOf(e)) ? &finding::kCountWrong : nullptr;
     });
-    std::unordered_map<DomNode*, CAmountRun> amounts;
+    std::unordered_map<DomNode*, AmountRun> amounts;
     check("CtrlSum", [&](DomNode* e, DomNode* scope) {
         auto [it, added] = amounts.try_emplace(scope);
         if (added) {
@@ -396,7 +396,7 @@ void CTreeRules::CheckCountsAndSums(ParsedTree& parser) {
     parser.SetCurrent(parser.GetDocument());
 }
 
-void CTreeRules::CheckMandateRules(ParsedTree& parser) {
+void TreeRules::CheckMandateRules(ParsedTree& parser) {
     parser.SetCurrent(parser.GetDocument());
     const std::string prefix = RootPrefix(parser.GetName());
     std::vector<DomNode*> blocks;

@@ -1,5 +1,5 @@
 // The business rules of tree mode. The structure view walks the parsed
-// document and hands every element to CTreeRules as it meets it: a leaf with
+// document and hands every element to TreeRules as it meets it: a leaf with
 // its value (IBAN, BIC, creditor identifier, dates, names, references, control
 // sums), an element with children for the usage-guideline warnings. Once the
 // walk is done, the rules of the whole document run over the tree: transaction
@@ -40,33 +40,33 @@ public:
     /// Just after the end of the element whose start tag is at `start`; -1
     /// when it has none. `childStarts` receives its children's start tags.
     virtual long ElementEnd(long start, std::vector<long>* childStarts = nullptr) = 0;
-    /// Characters of the element's text content (see CElementExtents::ContentChars).
+    /// Characters of the element's text content (see ElementExtents::ContentChars).
     virtual long ContentChars(long start) = 0;
     /// Line (1-based) and parser column of a text position.
     virtual void LineColumn(long pos, int& line, int& column) = 0;
 };
 
 /// The positions of a text page's text.
-class CTextPagePositions : public ITextPositions {
+class TextPagePositions : public ITextPositions {
 public:
     /// `utf8`: the parser reads the text as UTF-8 (its columns count characters).
-    CTextPagePositions(const ITextPage& page, bool utf8);
+    TextPagePositions(const ITextPage& page, bool utf8);
     long FindStartTag(const std::string& name, long from) override;
     long FindText(const std::string& tag, long from) override;
     long ElementEnd(long start, std::vector<long>* childStarts = nullptr) override;
     long ContentChars(long start) override;
     void LineColumn(long pos, int& line, int& column) override;
-    const CTextColumns& Columns() const { return m_columns; }
+    const TextColumns& Columns() const { return m_columns; }
 
 private:
     const ITextPage& m_page;
-    CTextColumns m_columns;
-    CElementExtents m_extents;
+    TextColumns m_columns;
+    ElementExtents m_extents;
 };
 
-class CTreeRules {
+class TreeRules {
 public:
-    CTreeRules(const Classification& classification, RuleTally& tally, std::string sclIniPath,
+    TreeRules(const Classification& classification, RuleTally& tally, std::string sclIniPath,
                ITextPositions& positions, Findings& findings);
 
     /// Walks the whole tree in document order, from its root, and applies
@@ -111,7 +111,7 @@ private:
     struct LeafRule {
         bool (*names)(const std::string& name);
         Gate gate;
-        void (CTreeRules::*apply)(const LeafContext& leaf);
+        void (TreeRules::*apply)(const LeafContext& leaf);
     };
     static const LeafRule kLeafRules[];
     bool Passes(Gate gate) const;
@@ -149,9 +149,9 @@ private:
     std::string m_sclIniPath;
     ITextPositions& m_positions;
     Findings& m_findings;
-    CReferenceRegister m_references;    // payment block ids and end-to-end references seen so far
+    ReferenceRegister m_references;    // payment block ids and end-to-end references seen so far
     DomNode* m_referenceBlock = nullptr;  // the payment block the end-to-end references belong to
-    CBankCodePairs m_bankCodes;           // accounts and agents of one block or transaction
+    BankCodePairs m_bankCodes;           // accounts and agents of one block or transaction
     DomNode* m_bankCodeScope = nullptr;   // that block or transaction
 };
 

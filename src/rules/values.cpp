@@ -19,12 +19,12 @@ int32_t ReadLeadingInt(const std::string& text) {
                                                       -INT32_MAX, INT32_MAX));
 }
 
-void CAmountRun::Add(const Currency& amount) {
+void AmountRun::Add(const Currency& amount) {
     if (!amount.readable) m_readable = false;
     if (!amount.valid || __builtin_add_overflow(m_total, amount.units, &m_total)) m_valid = false;
 }
 
-Currency CAmountRun::SubtractFrom(Currency sum) const {
+Currency AmountRun::SubtractFrom(Currency sum) const {
     if (!m_readable) sum.readable = false;
     if (!m_valid || !sum.readable || !sum.valid || __builtin_sub_overflow(sum.units, m_total, &sum.units))
         sum.valid = false;

@@ -19,7 +19,7 @@ inline constexpr __int128 kUnitsPerOne = static_cast<__int128>(10000000000000000
 /// digits after the point and up to 21 before it is exact) with two flags.
 /// `readable` is false for a text that is not a decimal number; `valid` is
 /// false for such a text and for a value or result beyond the range. Either
-/// stays false through CAmountRun.
+/// stays false through AmountRun.
 struct Currency {
     __int128 units = 0;
     bool valid = true;
@@ -30,7 +30,7 @@ struct Currency {
 /// Amounts that are subtracted from a control sum, read once: their exact
 /// total, or the mark that one of them could not be read or the total left
 /// the range.
-class CAmountRun {
+class AmountRun {
 public:
     void Add(const Currency& amount);
     /// `sum` minus every amount added.

@@ -18,12 +18,12 @@ long TellCheckTime(const CheckDocument& doc, const AppValues& app, IPrompt& prom
     return seconds;
 }
 
-void LayOutReport(const CheckDocument& doc, ITextPage& page, COutputList& output) {
+void LayOutReport(const CheckDocument& doc, ITextPage& page, OutputLines& output) {
     page.SetTextIsUtf8(doc.TextIsUtf8());
     page.ShareText(doc.Text());
     output.Clear();
     if (doc.PathName().empty()) return;
-    BuildReport(page, CTextColumns(page.GetText(), doc.TextIsUtf8()), output, doc.Result());
+    BuildReport(page, TextColumns(page.GetText(), doc.TextIsUtf8()), output, doc.Result());
     page.SetCaret(0);
     page.HideSelection(false);
 }

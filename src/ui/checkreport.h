@@ -22,7 +22,7 @@ enum class FillResult {
 
 /// Fills `output` with the report of the checked document and `page` with its
 /// text and marks; nothing for a document that was never checked.
-void LayOutReport(const CheckDocument& doc, ITextPage& page, COutputList& output);
+void LayOutReport(const CheckDocument& doc, ITextPage& page, OutputLines& output);
 
 /// The time the check took, in whole seconds; said when the profile asks for it.
 long TellCheckTime(const CheckDocument& doc, const AppValues& app, IPrompt& prompt);

@@ -40,12 +40,12 @@ std::string ShownBytes(std::string_view bytes, bool utf8) {
     return out;
 }
 
-void CDisplayText::Clear() {
+void DisplayText::Clear() {
     m_wide.clear();
     m_extraBefore.assign(1, 0);
 }
 
-void CDisplayText::Build(const std::string& page, bool utf8, const std::function<void(std::string_view)>& emit,
+void DisplayText::Build(const std::string& page, bool utf8, const std::function<void(std::string_view)>& emit,
                          size_t piece) {
     Clear();
     std::string out;
@@ -82,12 +82,12 @@ void CDisplayText::Build(const std::string& page, bool utf8, const std::function
     }
 }
 
-long CDisplayText::ToDisplay(long pos) const {
+long DisplayText::ToDisplay(long pos) const {
     const size_t k = static_cast<size_t>(std::lower_bound(m_wide.begin(), m_wide.end(), pos) - m_wide.begin());
     return pos + m_extraBefore[k];
 }
 
-long CDisplayText::FromDisplay(long pos) const {
+long DisplayText::FromDisplay(long pos) const {
     // The widened bytes that start before `pos` on the screen.
     size_t lo = 0, hi = m_wide.size();
     while (lo < hi) {

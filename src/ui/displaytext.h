@@ -14,7 +14,7 @@
 
 namespace valorix {
 
-class CDisplayText {
+class DisplayText {
 public:
     /// Hands the screen form of `page` to `emit` in pieces of about `piece`
     /// bytes, each ending between characters; `utf8`: the file is UTF-8.

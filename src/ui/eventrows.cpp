@@ -2,10 +2,10 @@
 
 namespace valorix {
 
-CEventRows::CEventRows(CStructureModel* model, std::vector<RowId>& rows, ITextPage* text, IProgress* progress)
+EventRowSink::EventRowSink(StructureModel* model, std::vector<RowId>& rows, ITextPage* text, IProgress* progress)
     : m_model(model), m_rows(rows), m_progress(progress), m_place(text) {}
 
-void CEventRows::OnStartElement(const std::string& qName, const std::vector<std::string>& attrNames,
+void EventRowSink::OnStartElement(const std::string& qName, const std::vector<std::string>& attrNames,
                                 const std::vector<std::string>& attrValues, bool first) {
     if (!m_model) return;
     const RowId parent = m_openRows.empty() ? kGridRoot : m_openRows.back();
@@ -19,7 +19,7 @@ void CEventRows::OnStartElement(const std::string& qName, const std::vector<std:
     m_openRows.push_back(row);
 }
 
-void CEventRows::OnCharacters(const std::string& text) {
+void EventRowSink::OnCharacters(const std::string& text) {
     if (!m_model || m_openRows.empty()) return;
     const RowId row = m_openRows.back();
     m_model->SetTreeImage(row, kImageLeaf);
@@ -31,26 +31,26 @@ void CEventRows::OnCharacters(const std::string& text) {
     }
 }
 
-void CEventRows::OnEndElement(bool) {
+void EventRowSink::OnEndElement(bool) {
     if (!m_openRows.empty()) m_openRows.pop_back();
 }
 
-bool CEventRows::OnProgress(int count, bool checkCancel) {
+bool EventRowSink::OnProgress(int count, bool checkCancel) {
     if (!m_progress) return false;
     m_progress->SetPos(count);
     return checkCancel && m_progress->CheckCancelButton();
 }
 
-void CEventRows::OnCancel() {}
+void EventRowSink::OnCancel() {}
 
-int CEventRows::ProgressUpper() const {
+int EventRowSink::ProgressUpper() const {
     if (!m_progress) return -1;
     int lower = 0, upper = 0;
     m_progress->GetRange(lower, upper);
     return upper;
 }
 
-void CEventRows::ExpandTree(int limit) {
+void EventRowSink::ExpandTree(int limit) {
     if (!m_model) return;
     m_model->ForEachTreeItem([&](RowId item, int depth) {
         if (limit < 0 || depth <= limit) m_model->ExpandTreeItem(item);

@@ -12,10 +12,10 @@
 
 namespace valorix {
 
-class CEventRows : public IEventSink {
+class EventRowSink : public IEventSink {
 public:
     /// `model` null: no rows are built.
-    CEventRows(CStructureModel* model, std::vector<RowId>& rows, ITextPage* text, IProgress* progress);
+    EventRowSink(StructureModel* model, std::vector<RowId>& rows, ITextPage* text, IProgress* progress);
 
     void OnStartElement(const std::string& qName, const std::vector<std::string>& attrNames,
                         const std::vector<std::string>& attrValues, bool first) override;
@@ -27,11 +27,11 @@ public:
     void ExpandTree(int limit) override;
 
 private:
-    CStructureModel* m_model;
+    StructureModel* m_model;
     std::vector<RowId>& m_rows;
     IProgress* m_progress;
     std::vector<RowId> m_openRows;
-    CRowPlacement m_place;
+    RowPlacement m_place;
 };
 
 }  // namespace valorix

@@ -37,7 +37,7 @@ CopyAction CopyRule(CopyFocus focus, bool textHasSelection, bool outputHasLines,
     return CopyAction::None;
 }
 
-std::string OutputCopyText(const COutputList& list) {
+std::string OutputCopyText(const OutputLines& list) {
     std::string out;
     for (const OutputLine& line : list.Lines()) {
         if (&line != &list.Lines().front()) out += "\r\n";
@@ -57,13 +57,13 @@ OutputIcon IconOf(const OutputLine& line) {
     return OutputIcon::Error;
 }
 
-void CScreenText::SetPath(const std::string& path) {
+void ScreenText::SetPath(const std::string& path) {
     m_path = path;
     m_engineName = PathText(path);
     if (Cp1252ToUtf8(m_engineName) == path) m_engineName.clear();  // the code page holds the name
 }
 
-std::string CScreenText::Convert(std::string_view text) const {
+std::string ScreenText::Convert(std::string_view text) const {
     if (m_engineName.empty()) return Cp1252ToUtf8(text);
     std::string out;
     size_t from = 0;
@@ -100,7 +100,7 @@ std::string AbbreviatePath(const std::string& path, size_t max) {
     return root + "..." + tail;
 }
 
-void CRecentFiles::Load(const CProfile& profile) {
+void RecentFiles::Load(const IniProfile& profile) {
     m_files.clear();
     for (size_t i = 1; i <= kMax; ++i) {
         const std::string f = profile.GetString("Recent File List", Format("File%u", static_cast<unsigned>(i)), "");
@@ -108,21 +108,21 @@ void CRecentFiles::Load(const CProfile& profile) {
     }
 }
 
-void CRecentFiles::Save(CProfile& profile) const {
+void RecentFiles::Save(IniProfile& profile) const {
     for (size_t i = 1; i <= kMax; ++i)
         profile.WriteString("Recent File List", Format("File%u", static_cast<unsigned>(i)),
                             i <= m_files.size() ? m_files[i - 1] : std::string());
 }
 
-void CRecentFiles::Add(const std::string& path) {
+void RecentFiles::Add(const std::string& path) {
     Remove(path);
     m_files.insert(m_files.begin(), path);
     if (m_files.size() > kMax) m_files.resize(kMax);
 }
 
-void CRecentFiles::Remove(const std::string& path) { std::erase(m_files, path); }
+void RecentFiles::Remove(const std::string& path) { std::erase(m_files, path); }
 
-std::string CRecentFiles::MenuLabel(size_t index) const {
+std::string RecentFiles::MenuLabel(size_t index) const {
     std::string name = AbbreviatePath(m_files[index], 30);
     // A "&" in the name is shown, not taken as the entry's mnemonic.
     std::string escaped;

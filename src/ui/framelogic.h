@@ -31,7 +31,7 @@ CopyAction CopyRule(CopyFocus focus, bool textHasSelection, bool outputHasLines,
 inline int ToggledExpand(int value) { return value == 0 ? 1 : 0; }
 
 /// All lines of the output list joined by "\r\n" (none after the last).
-std::string OutputCopyText(const COutputList& list);
+std::string OutputCopyText(const OutputLines& list);
 
 /// The icon of an output line: a finding's by its severity (character-set
 /// findings as warnings); none for the verdict and the summary's messages.
@@ -42,7 +42,7 @@ OutputIcon IconOf(const OutputLine& line);
 /// name of the open file in its code page, with '?' for the characters the
 /// code page lacks: where that form stands in a text, the real name (UTF-8,
 /// as the file system has it) is put in.
-class CScreenText {
+class ScreenText {
 public:
     /// The open file's name; empty: none.
     void SetPath(const std::string& path);
@@ -61,11 +61,11 @@ std::string AbbreviatePath(const std::string& path, size_t max);
 
 /// The recently opened files, newest first, at most four, kept in the
 /// profile's section "Recent File List" as "File1" to "File4".
-class CRecentFiles {
+class RecentFiles {
 public:
     static constexpr size_t kMax = 4;
-    void Load(const CProfile& profile);
-    void Save(CProfile& profile) const;
+    void Load(const IniProfile& profile);
+    void Save(IniProfile& profile) const;
     /// Puts `path` at the front (moving it when it is listed).
     void Add(const std::string& path);
     void Remove(const std::string& path);

@@ -76,9 +76,9 @@ std::string MessageDiv(const LineFinding& f) {
 }
 
 // The 0-based line of each position of a text whose lines end in "\n".
-class CLines {
+class TextLines {
 public:
-    explicit CLines(const std::string& text) {
+    explicit TextLines(const std::string& text) {
         m_starts.push_back(0);
         for (size_t i = 0; i < text.size(); ++i)
             if (text[i] == '\n') m_starts.push_back(i + 1);
@@ -93,9 +93,9 @@ private:
     std::vector<size_t> m_starts;
 };
 
-class CWriter {
+class Writer {
 public:
-    CWriter(const HtmlPageInput& in, std::map<long, std::vector<LineFinding>>& findings, const CLines* lines)
+    Writer(const HtmlPageInput& in, std::map<long, std::vector<LineFinding>>& findings, const TextLines* lines)
         : m_in(in), m_text(*in.text), m_findings(findings), m_lines(lines) {}
 
     std::string Body() {
@@ -247,7 +247,7 @@ private:
     const HtmlPageInput& m_in;
     const std::string& m_text;
     std::map<long, std::vector<LineFinding>>& m_findings;
-    const CLines* m_lines;
+    const TextLines* m_lines;
     std::set<long> m_placed;
     std::string m_out;
     int m_open = 0;
@@ -310,7 +310,7 @@ std::pair<long, long> PlaceOf(const std::string& text) {
 
 // Above the large-file bound: the lines of the findings with two lines of
 // context either side, each finding's message below its line.
-std::string Excerpt(const HtmlPageInput& in, const CLines& lines,
+std::string Excerpt(const HtmlPageInput& in, const TextLines& lines,
                     const std::map<long, std::vector<LineFinding>>& findings) {
     constexpr size_t kContext = 2, kLongLine = 1000, kWindow = 400;
     const std::string& text = *in.text;
@@ -442,7 +442,7 @@ std::string HtmlPage(const HtmlPageInput& in) {
     std::vector<long> keyOf;  // each report line's key in `findings`; LONG_MIN: no finding
     const std::vector<OutputLine> none;
     const std::vector<OutputLine>& lines = in.report ? in.report->Lines() : none;
-    const CLines textLines(text);
+    const TextLines textLines(text);
     for (size_t i = 0; i < lines.size(); ++i) {
         keyOf.push_back(LONG_MIN);
         const std::string t = line(lines[i].text);
@@ -462,7 +462,7 @@ std::string HtmlPage(const HtmlPageInput& in) {
     if (excerpt) {
         body = Excerpt(in, textLines, findings);
     } else {
-        CWriter writer(in, findings, facts ? &textLines : nullptr);
+        Writer writer(in, findings, facts ? &textLines : nullptr);
         body = writer.Body();
     }
     const auto isError = [&](size_t i) {

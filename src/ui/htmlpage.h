@@ -45,7 +45,7 @@ struct HtmlPageInput {
     const std::string* text = nullptr;  ///< the text page's bytes
     bool utf8 = true;                   ///< the file is UTF-8 (else Windows-1252)
     std::string title;                  ///< the file's name (UTF-8)
-    const COutputList* report = nullptr;
+    const OutputLines* report = nullptr;
     /// A report line (Windows-1252) as UTF-8; null: plain conversion.
     std::function<std::string(std::string_view)> lineText;
     /// Set: the page is the report to save and share.

@@ -38,7 +38,7 @@ const char* const kNoCharacterDataHeads[] = {"no character data is allowed", "No
 }  // namespace
 
 long MarkFinding(ITextPage& page, int L, int C, const std::string& M, int kind) {
-    return MarkFinding(page, CTextColumns(page.GetText(), true), L, C, M, kind);
+    return MarkFinding(page, TextColumns(page.GetText(), true), L, C, M, kind);
 }
 
 namespace {
@@ -72,7 +72,7 @@ struct MarkRange {
     long from = -1, to = -1;
 };
 
-MarkRange LocateMark(const ITextPage& page, const CTextColumns& columns, int L, int C, const MarkSubject& subject) {
+MarkRange LocateMark(const ITextPage& page, const TextColumns& columns, int L, int C, const MarkSubject& subject) {
     MarkRange r;
     const long lineStart = page.LineIndex(L - 1);
     if (lineStart < 0) return r;
@@ -147,13 +147,13 @@ void ApplyMark(ITextPage& page, const MarkRange& range, int kind) {
 
 }  // namespace
 
-long MarkFinding(ITextPage& page, const CTextColumns& columns, int L, int C, const std::string& M, int kind) {
+long MarkFinding(ITextPage& page, const TextColumns& columns, int L, int C, const std::string& M, int kind) {
     const MarkRange range = LocateMark(page, columns, L, C, SubjectOf(M));
     ApplyMark(page, range, kind);
     return range.result;
 }
 
-void BuildReport(ITextPage& page, const CTextColumns& columns, COutputList& output, const CheckResult& result) {
+void BuildReport(ITextPage& page, const TextColumns& columns, OutputLines& output, const CheckResult& result) {
     for (const std::string& message : result.messages) output.AddLine(message, 0);
     for (const std::string& note : result.notes) output.AddLine(note, 0);
     const StrayCharacters& stray = result.stray;
@@ -232,7 +232,7 @@ bool WriteLargeFilePage(const std::string& reportFile, const std::string& pathNa
     return static_cast<bool>(out);
 }
 
-std::string PrintText(const COutputList& output) {
+std::string PrintText(const OutputLines& output) {
     std::string text;
     for (const OutputLine& line : output.Lines()) {
         if (!text.empty()) text += '\r';

@@ -10,18 +10,18 @@
 namespace valorix {
 
 struct CheckResult;
-class CTextColumns;
+class TextColumns;
 
 /// Fills `output` (emptied by the caller) with the lines of `result` and
 /// marks `page` (the checked text), with the column conversion of the page's
 /// text at hand.
-void BuildReport(ITextPage& page, const CTextColumns& columns, COutputList& output, const CheckResult& result);
+void BuildReport(ITextPage& page, const TextColumns& columns, OutputLines& output, const CheckResult& result);
 
 /// Marks the text a finding refers to; returns where the marked element starts, or -1.
 long MarkFinding(ITextPage& page, int line, int column, const std::string& text, int kind);
 /// The same with the conversion of parser columns to text positions of the
 /// page's text (built once per report).
-long MarkFinding(ITextPage& page, const CTextColumns& columns, int line, int column, const std::string& text, int kind);
+long MarkFinding(ITextPage& page, const TextColumns& columns, int line, int column, const std::string& text, int kind);
 
 /// The short page (UTF-8) shown instead of a large file, linking to
 /// `pathName` (UTF-8, as the file system names it).
@@ -30,6 +30,6 @@ std::string LargeFilePageText(const std::string& pathName);
 bool WriteLargeFilePage(const std::string& reportFile, const std::string& pathName);
 
 /// The output lines joined by a carriage return, for printing.
-std::string PrintText(const COutputList& output);
+std::string PrintText(const OutputLines& output);
 
 }  // namespace valorix

@@ -11,10 +11,10 @@
 
 namespace valorix {
 
-class CRowPlacement {
+class RowPlacement {
 public:
     /// `page` null: no start tags are searched.
-    explicit CRowPlacement(const ITextPage* page) : m_page(page) {}
+    explicit RowPlacement(const ITextPage* page) : m_page(page) {}
 
     /// The occurrence index of the next element named `name`.
     int NextOccurrence(const std::string& name) {
@@ -28,7 +28,7 @@ public:
 
     /// Searches "<" + `name` (whole word, case-sensitive) from the cursor; a
     /// hit becomes the row's text position and the cursor moves past it.
-    void FindStartTag(CStructureModel& model, RowId row, const std::string& name) {
+    void FindStartTag(StructureModel& model, RowId row, const std::string& name) {
         if (!m_page) return;
         const long p = m_page->Find("<" + name, m_cursor, -1, {true, true, true});
         if (p < 0) return;

@@ -24,33 +24,33 @@ const SearchOptions kClosingTag{true, false, false};
 }  // namespace
 
 
-struct CStructureView::Walk {
+struct StructureView::Walk {
     explicit Walk(const ITextPage* page) : place(page) {}
-    CRowPlacement place;
+    RowPlacement place;
     int expand = 1;
 };
 
-CStructureView::CStructureView(const CheckDocument& doc, AppValues& app, IPrompt& prompt, ViewTargets targets)
+StructureView::StructureView(const CheckDocument& doc, AppValues& app, IPrompt& prompt, ViewTargets targets)
     : m_doc(doc), m_app(app), m_prompt(prompt), m_t(std::move(targets)) {
     if (!m_t.text) {
-        m_ownText = std::make_unique<CTextPageModel>();
+        m_ownText = std::make_unique<TextPageModel>();
         m_t.text = m_ownText.get();
     }
 }
 
-CStructureView::~CStructureView() = default;
+StructureView::~StructureView() = default;
 
-const FileSummary* CStructureView::PaymentSummary() const {
+const FileSummary* StructureView::PaymentSummary() const {
     const std::optional<FileSummary>& slip = m_doc.Result().slip;
     return slip && !slip->blocks.empty() ? &*slip : nullptr;
 }
 
-void CStructureView::Start() {
+void StructureView::Start() {
     ITextPage& page = *m_t.text;
     m_keepRows = m_t.structure != nullptr;
     m_model = m_t.structure;
     if (!m_model) {
-        if (!m_ownModel) m_ownModel = std::make_unique<CStructureModel>();
+        if (!m_ownModel) m_ownModel = std::make_unique<StructureModel>();
         m_model = m_ownModel.get();
     }
     m_model->Clear();
@@ -60,17 +60,17 @@ void CStructureView::Start() {
     // or goes, and a fill follows either: the page may read it where it stands.
     page.SetTextIsUtf8(m_doc.TextIsUtf8());
     page.ShareText(m_doc.Text());
-    m_columns = std::make_unique<CTextColumns>(page.GetText(), m_doc.TextIsUtf8());
+    m_columns = std::make_unique<TextColumns>(page.GetText(), m_doc.TextIsUtf8());
     if (m_t.output) m_t.output->Clear();
-    m_strPrintText.clear();
+    m_printText.clear();
 }
 
-void CStructureView::StartRows() {
+void StructureView::StartRows() {
     // Progress for large documents.
     const int elements = m_doc.Tree() ? m_doc.Tree()->CountAllElements() : static_cast<int>(m_doc.ElementCount());
     if (elements > kProgressThreshold && m_t.makeProgress) {
-        m_pProgress = m_t.makeProgress(A("Datenstrukturen werden erzeugt und geprüft"), m_doc.PathName());
-        if (m_pProgress) m_pProgress->SetRange(0, elements - 1);
+        m_progress = m_t.makeProgress(A("Datenstrukturen werden erzeugt und geprüft"), m_doc.PathName());
+        if (m_progress) m_progress->SetRange(0, elements - 1);
     }
     // The declaration row.
     const std::string& text = m_doc.Text();
@@ -82,22 +82,22 @@ void CStructureView::StartRows() {
     m_rows.push_back(m_model->AddRow(kGridRoot, "xml", declaration, 0, "Xml Deklaration"));
 }
 
-IEventSink* CStructureView::BeginEventRows() {
+IEventSink* StructureView::BeginEventRows() {
     Start();
     StartRows();
     m_begun = true;
-    m_eventRows = std::make_unique<CEventRows>(m_t.structure, m_rows, m_t.text, m_pProgress.get());
+    m_eventRows = std::make_unique<EventRowSink>(m_t.structure, m_rows, m_t.text, m_progress.get());
     return m_eventRows.get();
 }
 
-FillResult CStructureView::FillView() {
+FillResult StructureView::FillView() {
     ITextPage& page = *m_t.text;
     const bool eventRows = m_begun;
     m_begun = false;
     if (!eventRows) Start();
-    CStructureModel& model = *m_model;
-    COutputList scratch;
-    COutputList& output = m_t.output ? *m_t.output : scratch;
+    StructureModel& model = *m_model;
+    OutputLines scratch;
+    OutputLines& output = m_t.output ? *m_t.output : scratch;
 
     // No file.
     if (m_doc.PathName().empty()) {
@@ -108,7 +108,7 @@ FillResult CStructureView::FillView() {
     // The user stopped the check while its rows were drawn.
     if (m_doc.Result().cancelled) {
         m_eventRows.reset();
-        m_pProgress.reset();
+        m_progress.reset();
         return FillResult::Cancelled;
     }
     FillResult result = FillResult::Filled;
@@ -141,10 +141,10 @@ FillResult CStructureView::FillView() {
                 cancelled = true;
             }
             if (cancelled) {
-                m_pProgress.reset();
+                m_progress.reset();
                 return FillResult::Cancelled;
             }
-            browser = m_pProgress != nullptr ? Browser::LargeFile : Browser::Page;
+            browser = m_progress != nullptr ? Browser::LargeFile : Browser::Page;
         } else if (eventRows) {
             // Event mode: the rule pass drew the rows.
             m_eventRows.reset();
@@ -154,27 +154,27 @@ FillResult CStructureView::FillView() {
         // The browser page shows the file with the report's findings.
         if (browser != Browser::None) ShowInBrowser(browser == Browser::LargeFile, output);
         // The progress dialog goes.
-        m_pProgress.reset();
+        m_progress.reset();
     }
     // The print text, the time the check took, the caret at the start.
-    m_strPrintText = PrintText(output);
+    m_printText = PrintText(output);
     m_elapsedSeconds = TellCheckTime(m_doc, m_app, m_prompt);
     page.SetCaret(0);
     page.HideSelection(false);
     return result;
 }
 
-FillResult CheckAndFill(CheckDocument& doc, CStructureView& view, CheckSource source, CheckOptions options) {
+FillResult CheckAndFill(CheckDocument& doc, StructureView& view, CheckSource source, CheckOptions options) {
     options.eventRows = [&view](const CheckDocument&) { return view.BeginEventRows(); };
     doc.Run(source, options);
     return view.FillView();
 }
 
-void CStructureView::KeepRow(RowId row) {
+void StructureView::KeepRow(RowId row) {
     if (m_keepRows) m_rows.push_back(row);
 }
 
-void CStructureView::ShowInBrowser(bool large, const COutputList& report) {
+void StructureView::ShowInBrowser(bool large, const OutputLines& report) {
     if (!m_t.browser) return;
     const std::string path = m_t.filePath.empty() ? Cp1252ToUtf8(m_doc.PathName()) : m_t.filePath;
     if (large) {
@@ -192,10 +192,10 @@ void CStructureView::ShowInBrowser(bool large, const COutputList& report) {
     m_t.browser->Navigate(WriteHtmlPage(m_app.ReportFile(), input) ? m_app.ReportFile() : path);
 }
 
-void CStructureView::ProgressStep(RowId justCreated) {
-    if (!m_pProgress) return;
-    m_pProgress->SetPos(m_pProgress->GetPos() + 1);
-    if (!m_pProgress->CheckCancelButton()) return;
+void StructureView::ProgressStep(RowId justCreated) {
+    if (!m_progress) return;
+    m_progress->SetPos(m_progress->GetPos() + 1);
+    if (!m_progress->CheckCancelButton()) return;
     if (!m_prompt.AskYesNo("Wollen Sie die Verarbeitung abbrechen?")) return;
     // The row just built is the last one: it goes, and with it what it holds.
     std::erase(m_rows, justCreated);
@@ -203,7 +203,7 @@ void CStructureView::ProgressStep(RowId justCreated) {
     throw Cancel{};
 }
 
-void CStructureView::AddNode(RowId target, DomNode* node, int depth, Walk& walk) {
+void StructureView::AddNode(RowId target, DomNode* node, int depth, Walk& walk) {
     // Depth-first over the elements with an explicit stack of open elements,
     // so that the depth of a document never meets the depth of the call stack.
     struct Open {
@@ -213,7 +213,7 @@ void CStructureView::AddNode(RowId target, DomNode* node, int depth, Walk& walk)
         std::vector<std::string> childNames;
         size_t next = 0;
     };
-    CStructureModel& model = *m_model;
+    StructureModel& model = *m_model;
     std::vector<Open> open;
     auto expandStep = [&](RowId row, int level) {
         if ((level < 4 || walk.expand != 0) && model.IsTreeItem(row)) model.ExpandTreeItem(row);
@@ -300,7 +300,7 @@ void CStructureView::AddNode(RowId target, DomNode* node, int depth, Walk& walk)
     }
 }
 
-void CStructureView::SelectElement(const std::string& name, RowId row) {
+void StructureView::SelectElement(const std::string& name, RowId row) {
     ITextPage& page = *m_t.text;
     if (row == kNoRow || !m_model || row >= m_model->Size()) return;
     const long start = m_model->TextPos(row);
@@ -341,7 +341,7 @@ void CStructureView::SelectElement(const std::string& name, RowId row) {
     m_model->SetCurSel(row);
 }
 
-void CStructureView::GoToPosition(long position) {
+void StructureView::GoToPosition(long position) {
     for (RowId row : m_rows) {
         if (m_model->TextPos(row) == position) {
             m_model->EnsureVisible(row);

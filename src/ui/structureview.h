@@ -28,9 +28,9 @@ class IPrompt;
 
 /// What a fill draws into. Null members are not there.
 struct ViewTargets {
-    CStructureModel* structure = nullptr;  ///< grid rows and tree items
+    StructureModel* structure = nullptr;  ///< grid rows and tree items
     ITextPage* text = nullptr;
-    COutputList* output = nullptr;
+    OutputLines* output = nullptr;
     IBrowserPage* browser = nullptr;
     /// The file's name as the file system has it (UTF-8) for the browser
     /// page; empty: the document's name is taken.
@@ -44,10 +44,10 @@ struct ViewTargets {
 
 
 
-class CStructureView {
+class StructureView {
 public:
-    CStructureView(const CheckDocument& doc, AppValues& app, IPrompt& prompt, ViewTargets targets);
-    ~CStructureView();
+    StructureView(const CheckDocument& doc, AppValues& app, IPrompt& prompt, ViewTargets targets);
+    ~StructureView();
 
     /// Event mode: the rows drawn while the check's rule pass runs (its
     /// CheckOptions::eventRows), once the document's text is loaded; the fill
@@ -62,7 +62,7 @@ public:
 
     /// The rows a position can select: element rows and "Text" rows.
     std::vector<RowId> m_rows;
-    std::string m_strPrintText;
+    std::string m_printText;
     long m_elapsedSeconds = 0;
     /// The check's slip when the file is a payment file (it has payment blocks); else null.
     const FileSummary* PaymentSummary() const;
@@ -81,17 +81,17 @@ private:
     void KeepRow(RowId row);
     /// The page of the file and its findings in the browser page, or for a
     /// large file the page linking to it.
-    void ShowInBrowser(bool large, const COutputList& report);
+    void ShowInBrowser(bool large, const OutputLines& report);
     void ProgressStep(RowId justCreated);
     const CheckDocument& m_doc;
     AppValues& m_app;
     IPrompt& m_prompt;
     ViewTargets m_t;
-    std::unique_ptr<CTextPageModel> m_ownText;  // when the caller gave no text page
-    std::unique_ptr<IProgress> m_pProgress;
-    std::unique_ptr<CStructureModel> m_ownModel;  // the walk's rows when nobody shows them
-    CStructureModel* m_model = nullptr;           // the rows of this fill
-    std::unique_ptr<CTextColumns> m_columns;       // over the page's text, for this fill
+    std::unique_ptr<TextPageModel> m_ownText;  // when the caller gave no text page
+    std::unique_ptr<IProgress> m_progress;
+    std::unique_ptr<StructureModel> m_ownModel;  // the walk's rows when nobody shows them
+    StructureModel* m_model = nullptr;           // the rows of this fill
+    std::unique_ptr<TextColumns> m_columns;       // over the page's text, for this fill
     bool m_keepRows = true;  ///< a grid and a tree show the rows: all of them stay
     std::unique_ptr<IEventSink> m_eventRows;      // event mode: drawing while the rule pass ran
     bool m_begun = false;                         ///< BeginEventRows started this fill
@@ -100,6 +100,6 @@ private:
 /// Checks `source` into `doc`, the document `view` shows, with the rows drawn
 /// while event mode's rule pass runs, then fills the view (the desktop
 /// program's order, for one call).
-FillResult CheckAndFill(CheckDocument& doc, CStructureView& view, CheckSource source, CheckOptions options = {});
+FillResult CheckAndFill(CheckDocument& doc, StructureView& view, CheckSource source, CheckOptions options = {});
 
 }  // namespace valorix

@@ -7,9 +7,9 @@
 
 namespace valorix {
 
-CStructureModel::CStructureModel() { Clear(); }
+StructureModel::StructureModel() { Clear(); }
 
-void CStructureModel::Clear() {
+void StructureModel::Clear() {
     m_rows.clear();
     m_values.clear();
     m_lateValuesEnd = 0;
@@ -21,7 +21,7 @@ void CStructureModel::Clear() {
     m_rows.push_back(Row{kNoRow, 0, 0, 0, 0, 0, 0, 0, 0, kNoImage, kGroup | kExpanded | kTreeExpanded});
 }
 
-uint32_t CStructureModel::Intern(std::string_view text) {
+uint32_t StructureModel::Intern(std::string_view text) {
     auto it = m_stringIds.find(text);
     if (it != m_stringIds.end()) return it->second;
     const auto id = static_cast<uint32_t>(m_strings.size());
@@ -30,7 +30,7 @@ uint32_t CStructureModel::Intern(std::string_view text) {
     return id;
 }
 
-RowId CStructureModel::AddRow(RowId parent, std::string_view name, std::string_view value, uint8_t icon,
+RowId StructureModel::AddRow(RowId parent, std::string_view name, std::string_view value, uint8_t icon,
                               std::string_view description) {
     const auto id = static_cast<RowId>(m_rows.size());
     m_rows.push_back(Row{parent, Intern(name), description.empty() ? 0 : Intern(description), 0, 0, 0, 0, 0, icon,
@@ -45,7 +45,7 @@ RowId CStructureModel::AddRow(RowId parent, std::string_view name, std::string_v
     return id;
 }
 
-void CStructureModel::SetValue(RowId row, std::string_view value) {
+void StructureModel::SetValue(RowId row, std::string_view value) {
     Row& r = m_rows[row];
     r.valueOffset = m_values.size();
     r.valueLength = static_cast<uint32_t>(value.size());
@@ -53,12 +53,12 @@ void CStructureModel::SetValue(RowId row, std::string_view value) {
     m_lateValuesEnd = m_values.size();
 }
 
-std::string_view CStructureModel::Value(RowId row) const {
+std::string_view StructureModel::Value(RowId row) const {
     const Row& r = m_rows[row];
     return std::string_view(m_values).substr(r.valueOffset, r.valueLength);
 }
 
-void CStructureModel::Truncate(RowId first) {
+void StructureModel::Truncate(RowId first) {
     if (first == kGridRoot || first >= m_rows.size()) return;
     // Values are appended as rows are built, so the first removed row's value
     // starts where the kept rows' values end, except values given to rows
@@ -71,22 +71,22 @@ void CStructureModel::Truncate(RowId first) {
     m_index.reset();
 }
 
-void CStructureModel::SetFlag(RowId row, uint8_t flag, bool on) {
+void StructureModel::SetFlag(RowId row, uint8_t flag, bool on) {
     if (on) m_rows[row].flags |= flag;
     else m_rows[row].flags &= static_cast<uint8_t>(~flag);
 }
 
-void CStructureModel::EnsureVisible(RowId row) {
+void StructureModel::EnsureVisible(RowId row) {
     if (row == kNoRow) return;
     for (RowId p = m_rows[row].parent; p != kNoRow; p = m_rows[p].parent) m_rows[p].flags |= kExpanded;
 }
 
-void CStructureModel::SetTreeItem(RowId row, int image) {
+void StructureModel::SetTreeItem(RowId row, int image) {
     m_rows[row].treeImage = static_cast<uint8_t>(image);
     m_index.reset();
 }
 
-const CStructureModel::Index& CStructureModel::Children() const {
+const StructureModel::Index& StructureModel::Children() const {
     if (m_index) return *m_index;
     auto index = std::make_unique<Index>();
     const size_t n = m_rows.size();
@@ -116,14 +116,14 @@ const CStructureModel::Index& CStructureModel::Children() const {
     return *m_index;
 }
 
-RowId CStructureModel::Child(RowId row, size_t i) const { return Children().children[Children().childBegin[row] + i]; }
+RowId StructureModel::Child(RowId row, size_t i) const { return Children().children[Children().childBegin[row] + i]; }
 
-size_t CStructureModel::TreeChildCount(RowId row) const {
+size_t StructureModel::TreeChildCount(RowId row) const {
     const Index& x = Children();
     return x.itemBegin[row + 1] - x.itemBegin[row];
 }
 
-RowId CStructureModel::TreeChild(RowId row, size_t i) const { return Children().items[Children().itemBegin[row] + i]; }
+RowId StructureModel::TreeChild(RowId row, size_t i) const { return Children().items[Children().itemBegin[row] + i]; }
 
 std::string ProgressPercentText(int lower, int upper, int pos) {
     if (upper == lower) return "100%";

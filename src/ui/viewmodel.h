@@ -38,9 +38,9 @@ inline constexpr int kImageRoot = 0, kImageGroup = 1, kImageLeaf = 4;
 /// the tree's items are those rows, so a tree item's parent is its row's
 /// parent. Children are answered by index, as a virtual view reads them,
 /// without building strings for rows nobody shows.
-class CStructureModel {
+class StructureModel {
 public:
-    CStructureModel();
+    StructureModel();
 
     /// Removes every row and the selection.
     void Clear();
@@ -150,7 +150,7 @@ struct OutputLine {
     std::optional<Severity> severity;  ///< none: the verdict and the summary's messages
 };
 
-class COutputList {
+class OutputLines {
 public:
     void Clear() { m_lines.clear(); }
     void AddLine(std::string text, long position, std::optional<Severity> severity = std::nullopt) {
@@ -186,7 +186,7 @@ public:
 std::string ProgressPercentText(int lower, int upper, int pos);
 
 /// The cancel flag of the progress dialog: pressing sets it, checking reads and clears it.
-class CCancelFlag {
+class CancelFlag {
 public:
     void Press() { m_requested = true; }
     bool Check() {

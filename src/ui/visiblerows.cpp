@@ -4,24 +4,24 @@
 
 namespace valorix {
 
-size_t CVisibleRows::ChildCount(RowId row) const {
+size_t VisibleRows::ChildCount(RowId row) const {
     return m_kind == Kind::Grid ? m_model.ChildCount(row) : m_model.TreeChildCount(row);
 }
 
-RowId CVisibleRows::Child(RowId row, size_t index) const {
+RowId VisibleRows::Child(RowId row, size_t index) const {
     return m_kind == Kind::Grid ? m_model.Child(row, index) : m_model.TreeChild(row, index);
 }
 
-bool CVisibleRows::IsExpanded(RowId row) const {
+bool VisibleRows::IsExpanded(RowId row) const {
     return m_kind == Kind::Grid ? m_model.IsExpanded(row) : m_model.IsTreeExpanded(row);
 }
 
-void CVisibleRows::SetFlag(RowId row, bool expanded) {
+void VisibleRows::SetFlag(RowId row, bool expanded) {
     if (m_kind == Kind::Grid) m_model.SetExpanded(row, expanded);
     else m_model.SetTreeExpanded(row, expanded);
 }
 
-void CVisibleRows::AppendBelow(RowId row, int depth, std::vector<RowId>& lines, std::vector<uint16_t>& depths) const {
+void VisibleRows::AppendBelow(RowId row, int depth, std::vector<RowId>& lines, std::vector<uint16_t>& depths) const {
     // Depth first with an explicit stack: documents may nest deeply.
     struct Open {
         RowId row;
@@ -43,13 +43,13 @@ void CVisibleRows::AppendBelow(RowId row, int depth, std::vector<RowId>& lines, 
     }
 }
 
-void CVisibleRows::Rebuild() {
+void VisibleRows::Rebuild() {
     m_lines.clear();
     m_depths.clear();
     AppendBelow(kGridRoot, 0, m_lines, m_depths);
 }
 
-bool CVisibleRows::SetExpanded(size_t line, bool expanded) {
+bool VisibleRows::SetExpanded(size_t line, bool expanded) {
     if (line >= m_lines.size()) return false;
     const RowId row = m_lines[line];
     if (ChildCount(row) == 0 || IsExpanded(row) == expanded) return false;
@@ -70,12 +70,12 @@ bool CVisibleRows::SetExpanded(size_t line, bool expanded) {
     return true;
 }
 
-long CVisibleRows::LineOf(RowId row) const {
+long VisibleRows::LineOf(RowId row) const {
     const auto it = std::find(m_lines.begin(), m_lines.end(), row);
     return it == m_lines.end() ? -1 : static_cast<long>(it - m_lines.begin());
 }
 
-long CVisibleRows::Reveal(RowId row) {
+long VisibleRows::Reveal(RowId row) {
     if (row == kNoRow || row == kGridRoot || row >= m_model.Size()) return -1;
     if (m_kind == Kind::Tree && !m_model.IsTreeItem(row)) return -1;
     std::vector<RowId> above;  // the ancestors, nearest first

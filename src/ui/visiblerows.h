@@ -12,11 +12,11 @@
 
 namespace valorix {
 
-class CVisibleRows {
+class VisibleRows {
 public:
     enum class Kind { Grid, Tree };
 
-    CVisibleRows(CStructureModel& model, Kind kind) : m_model(model), m_kind(kind) {}
+    VisibleRows(StructureModel& model, Kind kind) : m_model(model), m_kind(kind) {}
 
     /// Reads the lines anew from the store (after a fill).
     void Rebuild();
@@ -44,7 +44,7 @@ private:
     /// Appends the shown lines below `row` (depth of its children: `depth`).
     void AppendBelow(RowId row, int depth, std::vector<RowId>& lines, std::vector<uint16_t>& depths) const;
 
-    CStructureModel& m_model;
+    StructureModel& m_model;
     Kind m_kind;
     std::vector<RowId> m_lines;
     std::vector<uint16_t> m_depths;

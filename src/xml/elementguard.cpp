@@ -7,7 +7,7 @@
 
 namespace valorix {
 
-void CElementGuard::Open(const xercesc::Locator* locator, size_t attributes) {
+void ElementGuard::Open(const xercesc::Locator* locator, size_t attributes) {
     const bool tooDeep = ++m_depth > m_limit;
     if (!tooDeep && attributes <= kMaxAttributes) return;
     LimitExcess excess{-1, -1, tooDeep ? DepthExcessText(m_limit) : AttributeExcessText()};

@@ -29,9 +29,9 @@ struct LimitExcess {
     std::string text;  ///< the finding (CP1252)
 };
 
-class CElementGuard {
+class ElementGuard {
 public:
-    explicit CElementGuard(int limit = kMaxElementDepth) : m_limit(limit) {}
+    explicit ElementGuard(int limit = kMaxElementDepth) : m_limit(limit) {}
     /// An element with `attributes` attributes opens; throws LimitExcess at
     /// the locator's position when it lies deeper than the limit or carries
     /// too many attributes.

@@ -45,7 +45,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Characters of the character data in [from, to): references count one, a run
 // of nothing but white space counts nothing.
-long DataChars(const std::string& text, long from, long to, const CTextColumns& columns) {
+long DataChars(const std::string& text, long from, long to, const TextColumns& columns) {
     bool blank = true;
     for (long i = from; i < to && blank; ++i) blank = IsBlank(text[static_cast<size_t>(i)]);
     if (blank) return 0;
@@ -61,7 +61,7 @@ long DataChars(const std::string& text, long from, long to, const CTextColumns& 
 }
 }  // namespace
 
-void CElementExtents::ReadSubtree(long start) {
+void ElementExtents::ReadSubtree(long start) {
     m_starts.clear();
     m_ends.clear();
     m_chars.clear();
@@ -132,7 +132,7 @@ void CElementExtents::ReadSubtree(long start) {
     }
 }
 
-int32_t CElementExtents::Find(long start) {
+int32_t ElementExtents::Find(long start) {
     if (start < 0 || !IsStartTag(m_text, static_cast<size_t>(start))) return -1;
     auto it = std::lower_bound(m_starts.begin(), m_starts.end(), start);
     if (it == m_starts.end() || *it != start) {
@@ -142,7 +142,7 @@ int32_t CElementExtents::Find(long start) {
     return static_cast<int32_t>(it - m_starts.begin());
 }
 
-long CElementExtents::End(long start, std::vector<long>* childStarts) {
+long ElementExtents::End(long start, std::vector<long>* childStarts) {
     const int32_t index = Find(start);
     if (index < 0) return -1;
     const long end = m_ends[static_cast<size_t>(index)];
@@ -153,7 +153,7 @@ long CElementExtents::End(long start, std::vector<long>* childStarts) {
     return end;
 }
 
-long CElementExtents::ContentChars(long start) {
+long ElementExtents::ContentChars(long start) {
     const int32_t index = Find(start);
     if (index < 0 || m_ends[static_cast<size_t>(index)] < 0) return 0;
     return m_chars[static_cast<size_t>(index)];

@@ -10,7 +10,7 @@
 
 namespace valorix {
 
-class CTextColumns;
+class TextColumns;
 
 /// The position after the tag that begins at `p` ("<" of a start or end tag),
 /// honouring quoted attribute values (which may hold ">"); -1 when it does
@@ -22,9 +22,9 @@ long TagEnd(const std::string& text, size_t p, bool& empty);
 /// questions about elements inside that subtree (the walk asks about an
 /// element, then about the elements within it) are answered without reading
 /// the text again, so nested elements cost no more than flat ones.
-class CElementExtents {
+class ElementExtents {
 public:
-    CElementExtents(const std::string& text, const CTextColumns& columns) : m_text(text), m_columns(columns) {}
+    ElementExtents(const std::string& text, const TextColumns& columns) : m_text(text), m_columns(columns) {}
 
     /// The position just after the element whose start tag begins at `start`
     /// (its end tag's ">" or its "/>"); -1 when `start` is no start tag or the
@@ -45,7 +45,7 @@ private:
     void ReadSubtree(long start);
 
     const std::string& m_text;
-    const CTextColumns& m_columns;
+    const TextColumns& m_columns;
     // The elements of the subtree read last, in document order.
     std::vector<long> m_starts, m_ends, m_chars;
     std::vector<int32_t> m_firstChild, m_nextSibling;

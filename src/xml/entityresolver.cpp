@@ -68,7 +68,7 @@ std::string RefusalText(const std::string& systemId) {
     return A("Der externe Verweis '") + systemId + A("' wird aus Sicherheitsgründen nicht geladen!");
 }
 
-CSafeEntityResolver::CSafeEntityResolver(const std::string& schemaPath) {
+SafeEntityResolver::SafeEntityResolver(const std::string& schemaPath) {
     if (schemaPath.empty()) return;
     // One absolute, canonical form, whatever the folder's name: relative,
     // reached through a link, with spaces, "%" or characters beyond ASCII.
@@ -79,7 +79,7 @@ CSafeEntityResolver::CSafeEntityResolver(const std::string& schemaPath) {
     m_allowedFolder = PathString(canon.parent_path());
 }
 
-xercesc::InputSource* CSafeEntityResolver::resolveEntity(xercesc::XMLResourceIdentifier* id) {
+xercesc::InputSource* SafeEntityResolver::resolveEntity(xercesc::XMLResourceIdentifier* id) {
     const char16_t* sys16 = reinterpret_cast<const char16_t*>(id->getSystemId());
     if (m_loadingSchema && !m_allowedFolder.empty()) {
         const std::string file = SchemaFileOf(Utf16ToUtf8(sys16),

@@ -18,10 +18,10 @@ constexpr unsigned kEntityExpansionLimit = 5000;
 /// The fatal finding for a refused external reference.
 std::string RefusalText(const std::string& systemId);
 
-class CSafeEntityResolver : public xercesc::XMLEntityResolver {
+class SafeEntityResolver : public xercesc::XMLEntityResolver {
 public:
     /// Serves files of the folder of `schemaPath`; an empty path: nothing is served.
-    explicit CSafeEntityResolver(const std::string& schemaPath);
+    explicit SafeEntityResolver(const std::string& schemaPath);
     xercesc::InputSource* resolveEntity(xercesc::XMLResourceIdentifier* id) override;
     /// Between the calls with true and false, files of the allowed folder are served.
     void SetSchemaLoading(bool on) { m_loadingSchema = on; }

@@ -21,7 +21,7 @@ inline std::string SchemaLoadFailedText(const std::string& schemaPath) {
 /// True when the schema loaded without error. Errors while loading mean the
 /// schema is broken or missing; the check must then never pass as valid.
 template <class Parser>
-bool LoadSchemaGrammar(Parser& parser, CSafeEntityResolver& resolver) {
+bool LoadSchemaGrammar(Parser& parser, SafeEntityResolver& resolver) {
     ParserFindings grammarErrors;
     parser.setErrorHandler(&grammarErrors);
     resolver.SetSchemaLoading(true);

@@ -43,7 +43,7 @@ constexpr uint32_t kNoNode = UINT32_MAX;
 // tree of any node without a field in the node for it.
 class NodeArray {
 public:
-    explicit NodeArray(const CElementTree& owner) : m_owner(&owner) { Reserve(64); }
+    explicit NodeArray(const ElementTree& owner) : m_owner(&owner) { Reserve(64); }
     ~NodeArray() { ::operator delete(m_block); }
     NodeArray(const NodeArray&) = delete;
     NodeArray& operator=(const NodeArray&) = delete;
@@ -59,14 +59,14 @@ public:
     }
 
     /// The tree whose array holds `node`.
-    static const CElementTree* TreeOf(const DomNode* node) {
+    static const ElementTree* TreeOf(const DomNode* node) {
         const auto* first = reinterpret_cast<const std::byte*>(node - node->self);
         return reinterpret_cast<const Header*>(first - kNodesAt)->tree;
     }
 
 private:
     struct Header {
-        const CElementTree* tree;
+        const ElementTree* tree;
     };
     static_assert(std::is_trivially_copyable_v<DomNode>);
     static_assert(sizeof(DomNode) == 9 * sizeof(uint32_t), "nine indices, nothing more: the walk reads millions");
@@ -85,16 +85,16 @@ private:
         m_capacity = capacity;
     }
 
-    const CElementTree* m_owner;
+    const ElementTree* m_owner;
     std::byte* m_block = nullptr;
     size_t m_size = 0, m_capacity = 0;
 };
 
-const CElementTree* TreeOf(const DomNode* node) { return NodeArray::TreeOf(node); }
+const ElementTree* TreeOf(const DomNode* node) { return NodeArray::TreeOf(node); }
 }  // namespace
 
 // The parsed document: nodes in document order and the arenas they point into.
-class CElementTree {
+class ElementTree {
 public:
     NodeArray nodes{*this};
     std::vector<std::string> names;  // CP1252, by id
@@ -124,9 +124,9 @@ namespace {
 // The tree parser: the same scanner, settings and messages as the document
 // parser of the library, but its events build the compact element tree instead
 // of library nodes, and the element guard reads them first.
-class CTreeBuilder : public XercesDOMParser {
+class TreeBuilder : public XercesDOMParser {
 public:
-    explicit CTreeBuilder(CElementTree& tree) : m_tree(tree) {}
+    explicit TreeBuilder(ElementTree& tree) : m_tree(tree) {}
 
     void startDocument() override {
         m_guard.Reset();
@@ -193,7 +193,7 @@ public:
         });
         for (const XMLAttr* a : m_sorted) {
             const std::string value = X2A(a->getValue());
-            m_tree.attrs.push_back(CElementTree::Attribute{Name(reinterpret_cast<const char16_t*>(a->getQName())),
+            m_tree.attrs.push_back(ElementTree::Attribute{Name(reinterpret_cast<const char16_t*>(a->getQName())),
                                                            static_cast<uint32_t>(m_tree.attrText.size()),
                                                            static_cast<uint32_t>(value.size())});
             m_tree.attrText += value;
@@ -259,8 +259,8 @@ private:
         n.textEnd = static_cast<uint32_t>(m_tree.text.size());
     }
 
-    CElementTree& m_tree;
-    CElementGuard m_guard;
+    ElementTree& m_tree;
+    ElementGuard m_guard;
     std::vector<uint32_t> m_open;  // the document and the elements not yet ended
     std::vector<uint32_t> m_lastChild;  // per open element: its last child so far, or kNoNode
     std::u16string m_pending;      // text not yet converted
@@ -286,10 +286,10 @@ ParsedTree::ParseOutcome ParsedTree::RunParse(const std::string& text) {
     ParseOutcome out;
     const bool withSchema = !m_schema.empty();
     m_parser.reset();  // it fills the tree it was made for
-    m_tree = std::make_unique<CElementTree>();
+    m_tree = std::make_unique<ElementTree>();
     m_document = m_cursor = nullptr;
-    auto builder = std::make_unique<CTreeBuilder>(*m_tree);
-    CTreeBuilder& tree = *builder;
+    auto builder = std::make_unique<TreeBuilder>(*m_tree);
+    TreeBuilder& tree = *builder;
     m_parser = std::move(builder);
     m_parser->setValidationScheme(XercesDOMParser::Val_Never);
     m_parser->setDoNamespaces(withSchema);
@@ -302,7 +302,7 @@ ParsedTree::ParseOutcome ParsedTree::RunParse(const std::string& text) {
     m_parser->setSecurityManager(m_security.get());
     // The document is untrusted: schemas come only from the schema's own folder,
     // and no DTD, external entity or schema location named by the file is read.
-    m_resolver = std::make_unique<CSafeEntityResolver>(m_schema);
+    m_resolver = std::make_unique<SafeEntityResolver>(m_schema);
     m_parser->setXMLEntityResolver(m_resolver.get());
     m_parser->setDisableDefaultEntityResolution(true);
     m_parser->setLoadExternalDTD(false);
@@ -435,7 +435,7 @@ int ParsedTree::GetAttributes(std::vector<std::string>& names, std::vector<std::
     names.clear();
     values.clear();
     if (!m_cursor || m_cursor->self == 0) return 0;
-    const CElementTree& t = *m_tree;
+    const ElementTree& t = *m_tree;
     const uint32_t end = m_cursor->self + 1 < t.nodes.size() ? t.nodes[m_cursor->self + 1].attrBegin
                                                               : static_cast<uint32_t>(t.attrs.size());
     for (uint32_t i = m_cursor->attrBegin; i < end; ++i) {
@@ -449,13 +449,13 @@ std::string ParsedTree::GetName() const { return NameOf(m_cursor); }
 
 std::string ParsedTree::TextOf(const DomNode* node) {
     if (!node) return {};
-    const CElementTree* tree = TreeOf(node);
+    const ElementTree* tree = TreeOf(node);
     return tree->text.substr(node->textBegin, node->textEnd - node->textBegin);
 }
 
 std::string ParsedTree::TailTextOf(const DomNode* node) {
     if (!node) return {};
-    const CElementTree* tree = TreeOf(node);
+    const ElementTree* tree = TreeOf(node);
     const DomNode* last = LastChild(node);
     const uint32_t begin = last ? last->textEnd : node->textBegin;
     return tree->text.substr(begin, node->textEnd - begin);
@@ -463,7 +463,7 @@ std::string ParsedTree::TailTextOf(const DomNode* node) {
 
 namespace {
 DomNode* At(const DomNode* node, uint32_t index) {
-    const CElementTree* tree = TreeOf(node);
+    const ElementTree* tree = TreeOf(node);
     return index < tree->nodes.size() ? const_cast<DomNode*>(&tree->nodes[index]) : nullptr;
 }
 }  // namespace

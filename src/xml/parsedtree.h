@@ -24,8 +24,8 @@ XERCES_CPP_NAMESPACE_END
 namespace valorix {
 
 class ParserFindings;
-class CSafeEntityResolver;
-class CElementTree;
+class SafeEntityResolver;
+class ElementTree;
 
 /// One node of a parsed document: the document itself (the first node) or one
 /// of its elements. The nodes are the entries of one array in document order,
@@ -114,9 +114,9 @@ private:
     std::string m_schema;
     std::unique_ptr<xercesc::XercesDOMParser> m_parser;
     std::unique_ptr<ParserFindings> m_reporter;
-    std::unique_ptr<CSafeEntityResolver> m_resolver;
+    std::unique_ptr<SafeEntityResolver> m_resolver;
     std::unique_ptr<xercesc::SecurityManager> m_security;
-    std::unique_ptr<CElementTree> m_tree;  ///< null until a parse has built one
+    std::unique_ptr<ElementTree> m_tree;  ///< null until a parse has built one
     DomNode* m_document = nullptr;
     DomNode* m_cursor = nullptr;
 };

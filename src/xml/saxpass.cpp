@@ -35,20 +35,20 @@ using namespace xercesc;
 
 namespace valorix {
 
-bool CProcessXmlDoc::StartElement(const std::string&, const std::string&, const std::string&,
+bool ProcessXmlDoc::StartElement(const std::string&, const std::string&, const std::string&,
                                   const std::vector<std::string>&, const std::vector<std::string>&) {
     return true;
 }
-bool CProcessXmlDoc::Characters(const std::string&, bool) { return true; }
-void CProcessXmlDoc::EndElement(const std::string&, const std::string&, const std::string&) {}
+bool ProcessXmlDoc::Characters(const std::string&, bool) { return true; }
+void ProcessXmlDoc::EndElement(const std::string&, const std::string&, const std::string&) {}
 
-bool CStdXmlDoc::StartElement(const std::string&, const std::string& qName, const std::string&,
+bool StdXmlDoc::StartElement(const std::string&, const std::string& qName, const std::string&,
                               const std::vector<std::string>&, const std::vector<std::string>&) {
     m_elementStack.push_back(qName);
     return true;
 }
 
-std::string CStdXmlDoc::CurrentPath() const {
+std::string StdXmlDoc::CurrentPath() const {
     std::string path;
     for (size_t i = 0; i < m_elementStack.size(); ++i) {
         if (i) path += '/';
@@ -57,7 +57,7 @@ std::string CStdXmlDoc::CurrentPath() const {
     return path;
 }
 
-bool CStdXmlDoc::Characters(const std::string& text, bool) {
+bool StdXmlDoc::Characters(const std::string& text, bool) {
     const std::string path = CurrentPath();
     if (!m_paths.empty() && m_paths.back() == path) m_values.back() += text;
     else {
@@ -67,11 +67,11 @@ bool CStdXmlDoc::Characters(const std::string& text, bool) {
     return true;
 }
 
-void CStdXmlDoc::EndElement(const std::string&, const std::string&, const std::string&) {
+void StdXmlDoc::EndElement(const std::string&, const std::string&, const std::string&) {
     if (!m_elementStack.empty()) m_elementStack.pop_back();
 }
 
-const std::string& CNVContenhandler::Uri(const XMLCh* uri) {
+const std::string& SaxContentHandler::Uri(const XMLCh* uri) {
     // The reader hands out the same pooled string for a namespace again and again.
     if (uri && uri == m_lastUriPointer &&
         std::memcmp(uri, m_lastUri.c_str(), (m_lastUri.size() + 1) * sizeof(char16_t)) == 0)
@@ -85,19 +85,19 @@ const std::string& CNVContenhandler::Uri(const XMLCh* uri) {
     return m_lastUriText;
 }
 
-void CNVContenhandler::startDocument() {
+void SaxContentHandler::startDocument() {
     m_continued = false;
     m_openNames.clear();
     m_guard.Reset();
     if (m_processor) m_processor->StartDocument();
 }
 
-void CNVContenhandler::endDocument() {
+void SaxContentHandler::endDocument() {
     m_continued = false;
     if (m_processor) m_processor->EndDocument();
 }
 
-void CNVContenhandler::startElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname,
+void SaxContentHandler::startElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname,
                                     const Attributes& attrs) {
     m_continued = false;
     m_guard.Open(m_locator, attrs.getLength());
@@ -114,7 +114,7 @@ void CNVContenhandler::startElement(const XMLCh* const uri, const XMLCh* const l
     m_openNames.push_back(std::move(open));
 }
 
-void CNVContenhandler::endElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname) {
+void SaxContentHandler::endElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname) {
     m_continued = false;
     m_guard.Close();
     if (!m_processor) return;
@@ -128,7 +128,7 @@ void CNVContenhandler::endElement(const XMLCh* const uri, const XMLCh* const loc
     m_processor->EndElement(open.local, open.qualified, Uri(uri));
 }
 
-void CNVContenhandler::characters(const XMLCh* const chars, const XMLSize_t length) {
+void SaxContentHandler::characters(const XMLCh* const chars, const XMLSize_t length) {
     if (m_processor && m_processor->WantsCharacters()) {
         const std::string text = Utf16ToCp1252(reinterpret_cast<const char16_t*>(chars), length);
         if (!m_processor->Characters(text, m_continued)) throw ParserFailure("Abbruch");
@@ -136,7 +136,7 @@ void CNVContenhandler::characters(const XMLCh* const chars, const XMLSize_t leng
     m_continued = true;
 }
 
-void CNVContenhandler::GetPosition(int& column, int& line) const {
+void SaxContentHandler::GetPosition(int& column, int& line) const {
     if (!m_locator) return;
     column = static_cast<int>(m_locator->getColumnNumber());
     line = static_cast<int>(m_locator->getLineNumber());
@@ -144,15 +144,15 @@ void CNVContenhandler::GetPosition(int& column, int& line) const {
 
 namespace {
 
-void AddRecord(CProcessXmlDoc* p, const std::string& text, int line, int column, FindingKind kind) {
+void AddRecord(ProcessXmlDoc* p, const std::string& text, int line, int column, FindingKind kind) {
     p->m_findings.push_back(Finding{text, line, column, kind, Severity::Error});
 }
 
 }  // namespace
 
-int RunSaxPass(const std::string& source, CProcessXmlDoc* processor, const std::string& schemaPath, bool fullRecords) {
+int RunSaxPass(const std::string& source, ProcessXmlDoc* processor, const std::string& schemaPath, bool fullRecords) {
     // The handler that hands the events to the processor.
-    auto handler = std::make_unique<CNVContenhandler>(processor);
+    auto handler = std::make_unique<SaxContentHandler>(processor);
     if (processor) processor->m_handler = handler.get();
     const bool withSchema = !schemaPath.empty();
     int result = 0;
@@ -162,7 +162,7 @@ int RunSaxPass(const std::string& source, CProcessXmlDoc* processor, const std::
     XercesSession session;
     // The reader; the schema comes only from its own folder, nothing the document names is read.
     std::unique_ptr<SAX2XMLReader> reader(XMLReaderFactory::createXMLReader());
-    CSafeEntityResolver resolver(schemaPath);
+    SafeEntityResolver resolver(schemaPath);
     SecurityManager security;
     security.setEntityExpansionLimit(kEntityExpansionLimit);
     if (auto* impl = dynamic_cast<SAX2XMLReaderImpl*>(reader.get())) impl->setXMLEntityResolver(&resolver);

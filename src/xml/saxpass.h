@@ -13,16 +13,16 @@
 
 namespace valorix {
 
-class CNVContenhandler;
+class SaxContentHandler;
 
 /// Thrown by a processor's event handler when the user cancels the pass;
 /// RunSaxPass ends the pass and says so in its result.
 struct PassCancelled {};
 
 /// Base of all processors: their detail records and the running pass's handler.
-class CProcessXmlDoc {
+class ProcessXmlDoc {
 public:
-    virtual ~CProcessXmlDoc() = default;
+    virtual ~ProcessXmlDoc() = default;
     virtual bool StartElement(const std::string& localName, const std::string& qName, const std::string& uri,
                               const std::vector<std::string>& attrLocalNames, const std::vector<std::string>& attrValues);
     virtual bool Characters(const std::string& text, bool continued);
@@ -36,11 +36,11 @@ public:
     Findings m_findings;
     /// The findings of the schema validation: [begin, end) after a pass.
     size_t m_schemaRecordsBegin = 0, m_schemaRecordsEnd = 0;
-    CNVContenhandler* m_handler = nullptr;  ///< valid during a pass only
+    SaxContentHandler* m_handler = nullptr;  ///< valid during a pass only
 };
 
 /// The standard processor: the stack of open elements and the text of each path.
-class CStdXmlDoc : public CProcessXmlDoc {
+class StdXmlDoc : public ProcessXmlDoc {
 public:
     bool StartElement(const std::string& localName, const std::string& qName, const std::string& uri,
                       const std::vector<std::string>& attrLocalNames, const std::vector<std::string>& attrValues) override;
@@ -57,9 +57,9 @@ public:
 
 /// Translates the reader's callbacks into processor calls (none without a
 /// processor) and keeps the nesting within bounds.
-class CNVContenhandler : public xercesc::ContentHandler {
+class SaxContentHandler : public xercesc::ContentHandler {
 public:
-    explicit CNVContenhandler(CProcessXmlDoc* processor) : m_processor(processor) {}
+    explicit SaxContentHandler(ProcessXmlDoc* processor) : m_processor(processor) {}
     void characters(const XMLCh* const chars, const XMLSize_t length) override;
     void endDocument() override;
     void endElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname) override;
@@ -80,13 +80,13 @@ private:
     /// The namespace of an element, converted once per distinct value.
     const std::string& Uri(const XMLCh* uri);
 
-    CProcessXmlDoc* m_processor;
+    ProcessXmlDoc* m_processor;
     const xercesc::Locator* m_locator = nullptr;
     const XMLCh* m_lastUriPointer = nullptr;
     std::u16string m_lastUri;
     std::string m_lastUriText;
     bool m_continued = false;
-    CElementGuard m_guard;
+    ElementGuard m_guard;
     struct OpenNames {
         std::string local, qualified;
     };
@@ -97,7 +97,7 @@ private:
 /// completed pass and -1 when the processor cancelled; throws ParserFailure
 /// for any other failure. Findings of the parser go to the processor's records
 /// (full records: raw text, line, column, kind).
-int RunSaxPass(const std::string& source, CProcessXmlDoc* processor, const std::string& schemaPath, bool fullRecords);
+int RunSaxPass(const std::string& source, ProcessXmlDoc* processor, const std::string& schemaPath, bool fullRecords);
 /// True when `text` is valid against the schema: a pass without processor
 /// that reports nothing.
 bool IsValidAgainst(const std::string& text, const std::string& schemaPath);

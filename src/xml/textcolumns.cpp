@@ -12,7 +12,7 @@ namespace {
 int ByteWeight(unsigned char b) { return ((b & 0xC0) != 0x80) + ((b & 0xF8) == 0xF0); }
 }  // namespace
 
-CTextColumns::CTextColumns(const std::string& text, bool utf8) : m_text(text), m_utf8(utf8) {
+TextColumns::TextColumns(const std::string& text, bool utf8) : m_text(text), m_utf8(utf8) {
     if (!m_utf8) return;
     if (m_text.compare(0, 3, "\xEF\xBB\xBF") == 0) m_bomEnd = 3;
     const long size = static_cast<long>(m_text.size());
@@ -33,12 +33,12 @@ CTextColumns::CTextColumns(const std::string& text, bool utf8) : m_text(text), m
     }
 }
 
-int CTextColumns::Weight(long pos) const {
+int TextColumns::Weight(long pos) const {
     if (pos < m_bomEnd) return 0;  // the byte-order mark is no column
     return ByteWeight(static_cast<unsigned char>(m_text[static_cast<size_t>(pos)]));
 }
 
-long CTextColumns::CharsBefore(long pos) const {
+long TextColumns::CharsBefore(long pos) const {
     pos = std::clamp<long>(pos, 0, static_cast<long>(m_text.size()));
     const long k = pos / kStep;
     int64_t count = m_counts[static_cast<size_t>(k)];
@@ -46,12 +46,12 @@ long CTextColumns::CharsBefore(long pos) const {
     return static_cast<long>(count);
 }
 
-long CTextColumns::CharsBetween(long from, long to) const {
+long TextColumns::CharsBetween(long from, long to) const {
     if (!m_utf8) return to - from;
     return CharsBefore(to) - CharsBefore(from);
 }
 
-long CTextColumns::Advance(long from, long chars, long limit) const {
+long TextColumns::Advance(long from, long chars, long limit) const {
     limit = std::min<long>(limit, static_cast<long>(m_text.size()));
     if (chars < 0) return from + chars;  // in front of `from`: no character is skipped there
     if (chars == 0 || from >= limit) return from;

@@ -18,11 +18,11 @@
 
 namespace valorix {
 
-class CTextColumns {
+class TextColumns {
 public:
     /// `text` must outlive this object; `utf8`: the parser decodes it as UTF-8
     /// (otherwise one byte is one character).
-    CTextColumns(const std::string& text, bool utf8);
+    TextColumns(const std::string& text, bool utf8);
 
     /// Characters (parser columns) in the text between the positions `from` <= `to`.
     long CharsBetween(long from, long to) const;

@@ -21,11 +21,11 @@ bool IsWordChar(char ch) {
 }
 }  // namespace
 
-void CTextPageModel::SetText(const std::string& text) { Take(text, false); }
+void TextPageModel::SetText(const std::string& text) { Take(text, false); }
 
-void CTextPageModel::ShareText(const std::string& text) { Take(text, true); }
+void TextPageModel::ShareText(const std::string& text) { Take(text, true); }
 
-void CTextPageModel::Take(const std::string& text, bool share) {
+void TextPageModel::Take(const std::string& text, bool share) {
     m_lineStarts.assign(1, 0);
     m_page = &m_text;
     if (text.find('\r') == std::string::npos) {
@@ -64,17 +64,17 @@ void CTextPageModel::Take(const std::string& text, bool share) {
     m_firstVisibleLine = 0;
 }
 
-int CTextPageModel::LineFromChar(long pos) const {
+int TextPageModel::LineFromChar(long pos) const {
     auto it = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), pos);
     return static_cast<int>(it - m_lineStarts.begin()) - 1;
 }
 
-long CTextPageModel::LineIndex(int line) const {
+long TextPageModel::LineIndex(int line) const {
     if (line < 0 || line >= static_cast<int>(m_lineStarts.size())) return -1;
     return m_lineStarts[static_cast<size_t>(line)];
 }
 
-long CTextPageModel::Find(const std::string& what, long from, long to, const SearchOptions& o) const {
+long TextPageModel::Find(const std::string& what, long from, long to, const SearchOptions& o) const {
     const std::string& text = *m_page;
     const long n = static_cast<long>(text.size());
     const long len = static_cast<long>(what.size());
@@ -166,15 +166,15 @@ long CTextPageModel::Find(const std::string& what, long from, long to, const Sea
     return result;
 }
 
-void CTextPageModel::SetSel(long start, long end) {
+void TextPageModel::SetSel(long start, long end) {
     m_selStart = start;
     m_selEnd = end;
 }
 
-void CTextPageModel::FormatSelection(uint32_t rgb) {
+void TextPageModel::FormatSelection(uint32_t rgb) {
     if (m_selEnd > m_selStart) m_marks.push_back({m_selStart, m_selEnd, rgb});
 }
 
-void CTextPageModel::SetCaret(long pos) { m_selStart = m_selEnd = pos; }
+void TextPageModel::SetCaret(long pos) { m_selStart = m_selEnd = pos; }
 
 }  // namespace valorix

@@ -1,6 +1,6 @@
 // The text page: the document text as the user reads it, one character per
 // byte, every line end counting as one character. Findings are marked in it.
-// ITextPage is what the view logic needs of it; CTextPageModel is the
+// ITextPage is what the view logic needs of it; TextPageModel is the
 // in-memory implementation, which the command line uses and the desktop
 // text control mirrors.
 #pragma once
@@ -52,15 +52,15 @@ public:
     virtual int GetFirstVisibleLine() const = 0;
 };
 
-class CTextPageModel : public ITextPage {
+class TextPageModel : public ITextPage {
 public:
     struct Mark {
         long start, end;
         uint32_t rgb;
     };
-    CTextPageModel() = default;
-    CTextPageModel(const CTextPageModel&) = delete;
-    CTextPageModel& operator=(const CTextPageModel&) = delete;
+    TextPageModel() = default;
+    TextPageModel(const TextPageModel&) = delete;
+    TextPageModel& operator=(const TextPageModel&) = delete;
 
     void SetText(const std::string& text) override;
     /// Like SetText, but a text without carriage returns is read where it

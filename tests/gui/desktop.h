@@ -59,7 +59,7 @@ inline void FocusOn(wxWindow* frame, wxWindow* target) {
 
 // Real keys in the text page: the caret to byte `from`, `chars` characters
 // selected with Shift+Right, then Ctrl+C; the clipboard's text in `copied`.
-inline void SelectAndCopy(gui::CTextPageCtrl* text, long from, int chars, wxString& copied) {
+inline void SelectAndCopy(gui::TextPageCtrl* text, long from, int chars, wxString& copied) {
     text->GotoPos(static_cast<int>(text->ToStc(from)));
     wxUIActionSimulator sim;
     for (int i = 0; i < chars; ++i) sim.Char(WXK_RIGHT, wxMOD_SHIFT);
@@ -87,7 +87,7 @@ protected:
         // the directory there is current, so it says nothing and asks nobody.
         m_stand = ReadIniString(data + "/NVSCL.INI", "BIC", "STAND", "", 10);
         WriteFile(data + "/SCL2.htm", "STAND2 : #20" + m_stand);
-        CProfile(m_dir / "config").WriteInt("DEBUG", "OTHER", 1);
+        IniProfile(m_dir / "config").WriteInt("DEBUG", "OTHER", 1);
         Start();
     }
     void TearDown() override {
@@ -107,20 +107,20 @@ protected:
     /// The report lines the command line gives for the file, in the same mode.
     std::vector<OutputLine> CliLines(const std::string& path) {
         CheckDocument doc(Values(), m_prompt);
-        CInputFile in;
-        EXPECT_EQ(in.Open(path), CInputFile::Status::Open);
+        InputFile in;
+        EXPECT_EQ(in.Open(path), InputFile::Status::Open);
         CheckOptions options;
         options.oneEventPass = true;  // as the command line checks
         doc.Run({in.Stream(), PathText(path)}, options);
-        COutputList report;
-        CTextPageModel page;
+        OutputLines report;
+        TextPageModel page;
         LayOutReport(doc, page, report);
         return report.Lines();
     }
 
     TempDir m_dir;
     RecordingPrompt m_prompt;
-    gui::CMainFrame* m_frame = nullptr;
+    gui::MainFrame* m_frame = nullptr;
     std::string m_stand;  ///< the date of the SCL directory in the data folder
 };
 

@@ -9,7 +9,7 @@
 #include "online/http.h"
 
 // The application object is made by the toolkit's start, as in the program.
-wxIMPLEMENT_APP_NO_MAIN(valorix::gui::CValorixApp);
+wxIMPLEMENT_APP_NO_MAIN(valorix::gui::ValorixApp);
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

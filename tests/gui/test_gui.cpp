@@ -105,7 +105,7 @@ void Screenshot(wxWindow* frame, const std::string& name) {
 
 // Lays the printout out as a printer would, on a letter page (850 x 1100
 // pixels at 100 dpi) drawn into `dc`.
-void LayOutOnLetterPage(COutputPrintout& printout, wxMemoryDC& dc) {
+void LayOutOnLetterPage(OutputPrintout& printout, wxMemoryDC& dc) {
     printout.SetDC(&dc);
     printout.SetPageSizePixels(850, 1100);
     printout.SetPPIScreen(96, 96);
@@ -130,7 +130,7 @@ protected:
     /// The grid's top-level rows as "name=value".
     std::vector<std::string> TopRows() {
         std::vector<std::string> out;
-        CStructureModel& m = m_frame->Rows();
+        StructureModel& m = m_frame->Rows();
         for (size_t i = 0; i < m.ChildCount(kGridRoot); ++i) {
             const RowId r = m.Child(kGridRoot, i);
             out.push_back(U8(std::string(m.Name(r))) + "=" + U8(std::string(m.Value(r))));
@@ -187,9 +187,9 @@ TEST_F(Gui, FileWithFindingsShowsRowsTreeMarksAndPages) {
     ASSERT_TRUE(m_frame->OpenFile(file));
     EXPECT_EQ(m_frame->GetTitle(), "direct-debit.xml - Valorix");
     EXPECT_EQ(TopRows(), (std::vector<std::string>{"xml=version=\"1.0\" encoding=\"UTF-8\"", "Document="}));
-    CStructureModel& m = m_frame->Rows();
+    StructureModel& m = m_frame->Rows();
     // The grid control shows the rows from the top, with the amount's attribute and text rows.
-    const CVisibleRows* grid = m_frame->Grid()->Lines();
+    const VisibleRows* grid = m_frame->Grid()->Lines();
     ASSERT_NE(grid, nullptr);
     std::vector<std::string> shown;
     for (size_t i = 0; i < grid->Count(); ++i) shown.push_back(std::string(m.Name(grid->At(i))));
@@ -203,7 +203,7 @@ TEST_F(Gui, FileWithFindingsShowsRowsTreeMarksAndPages) {
     EXPECT_EQ(*(ccy + 1), "Text");
     EXPECT_EQ(m.Icon(grid->At(static_cast<size_t>(ccy - shown.begin()) + 1)), 5);
     // The tree: the root item with the message below it, everything expanded.
-    const CVisibleRows* tree = m_frame->Tree()->Lines();
+    const VisibleRows* tree = m_frame->Tree()->Lines();
     ASSERT_GE(tree->Count(), 3u);
     EXPECT_EQ(m.Name(tree->At(0)), "Document");
     EXPECT_EQ(m.TreeImage(tree->At(0)), 0);
@@ -214,9 +214,9 @@ TEST_F(Gui, FileWithFindingsShowsRowsTreeMarksAndPages) {
     const std::vector<std::string> out = OutputTexts();
     ASSERT_GE(out.size(), 5u);
     EXPECT_EQ(out[0].rfind("'" + file + "' enthält", 0), 0u) << out[0];
-    CTextPageCtrl* text = m_frame->TextPage();
+    TextPageCtrl* text = m_frame->TextPage();
     int red = 0, blue = 0;
-    for (const CTextPageModel::Mark& mark : text->Model().Marks()) {
+    for (const TextPageModel::Mark& mark : text->Model().Marks()) {
         const int style = text->StyleOf(mark.start);
         if (mark.rgb == kBlue) blue += style == 2;
         else red += style == 1;
@@ -392,7 +392,7 @@ TEST_F(Gui, NavigationFromTheOutputListAndTheTree) {
     ASSERT_GT(position, 0);
     m_frame->OutputList()->Activate(line);
     Pump();
-    CTextPageCtrl* text = m_frame->TextPage();
+    TextPageCtrl* text = m_frame->TextPage();
     EXPECT_EQ(text->SelStart(), position);
     const RowId selected = m_frame->Grid()->GetSelectedRow();
     ASSERT_NE(selected, kNoRow);
@@ -402,7 +402,7 @@ TEST_F(Gui, NavigationFromTheOutputListAndTheTree) {
     EXPECT_EQ(m_frame->Grid()->GetSelectedRow(), selected);
 
     // Selecting "PstlAdr" in the tree selects its text and its grid row.
-    CStructureModel& m = m_frame->Rows();
+    StructureModel& m = m_frame->Rows();
     RowId address = kNoRow;
     for (RowId r = 1; r < m.Size(); ++r)
         if (m.Name(r) == "PstlAdr" && m.IsTreeItem(r)) address = r;
@@ -474,7 +474,7 @@ TEST_F(Gui, PrintoutPagesTheOutputLines) {
     std::string text = m_frame->PrintText();
     for (int i = 0; i < 6; ++i) text += "\r" + text;  // 64 times the report
     const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\r')) + 1;
-    COutputPrintout printout(text, m_frame->OutputList()->GetFont());
+    OutputPrintout printout(text, m_frame->OutputList()->GetFont());
     wxBitmap page(850, 1100, 24);
     wxMemoryDC dc(page);
     LayOutOnLetterPage(printout, dc);
@@ -508,10 +508,10 @@ TEST_F(Gui, ProgressDialogAndCancel) {
             m_frame->OnProgressCreated([&](IProgress* p) {
                 ++dialogs;
                 // Shown from the start of the check, with the wait cursor.
-                status = static_cast<CProgressDlg*>(p)->StatusText();
+                status = static_cast<ProgressDlg*>(p)->StatusText();
                 busy = wxIsBusy();
-                if (!eventMode && answer) Screenshot(static_cast<CProgressDlg*>(p)->Dialog(), "progress.png");
-                static_cast<CProgressDlg*>(p)->PressCancel();
+                if (!eventMode && answer) Screenshot(static_cast<ProgressDlg*>(p)->Dialog(), "progress.png");
+                static_cast<ProgressDlg*>(p)->PressCancel();
                 EXPECT_FALSE(m_frame->IsEnabled());
             });
             m_prompt.answer = answer;
@@ -540,7 +540,7 @@ TEST_F(Gui, ProgressDialogAndCancel) {
 TEST_F(Gui, AboutBoxAndADataFolderThatCannotBeMade) {
     Values().SetSclStand("161107");
     {
-        CAboutDlg about(m_frame, Values().Version(), SclDateText(Values().SclStand()), OnlineUpdateLine(""));
+        AboutDlg about(m_frame, Values().Version(), SclDateText(Values().SclStand()), OnlineUpdateLine(""));
         EXPECT_EQ(about.VersionText(), "Valorix, Version " VALORIX_VERSION_TEXT);
         EXPECT_EQ(about.SclDateText(), "07.11.2016");
     }
@@ -549,7 +549,7 @@ TEST_F(Gui, AboutBoxAndADataFolderThatCannotBeMade) {
     Pump();
     WriteFile(m_dir / "keinordner", "x");
     setenv("XDG_DATA_HOME", (m_dir / "keinordner").c_str(), 1);
-    CProfile(m_dir / "config").WriteString("ONLINE", "HOST", "127.0.0.1");  // nobody listens on port 443 here
+    IniProfile(m_dir / "config").WriteString("ONLINE", "HOST", "127.0.0.1");  // nobody listens on port 443 here
     m_prompt.shown.clear();
     Start();
     // The message box; the online check's failure (without a data folder it
@@ -582,14 +582,14 @@ TEST_F(Gui, FileMenuScreenshot) {
 // The start-up check finds a newer SCL directory on the update server; the
 // user says Yes, the directory is downloaded, and the about box shows its date.
 TEST_F(Gui, StartupDownloadsANewerSclDirectory) {
-    CLoopbackServer server;
+    LoopbackServer server;
     ASSERT_TRUE(server.Started());
     const std::string newer = "[BIC]\r\nSTAND=261209\r\nCOBADEFFXXX=1111\r\n";
     server.Serve("valorix/SCL2.htm", "<p>STAND2 : #20261209</p>");
     server.Serve("valorix/NVSCL.map", newer);
     wxGetApp().CloseAll();
     Pump();
-    CProfile profile(m_dir / "config");
+    IniProfile profile(m_dir / "config");
     profile.WriteInt("DEBUG", "OTHER", 0);
     profile.WriteString("ONLINE", "HOST", "127.0.0.1");
     profile.WriteInt("ONLINE", "HTTPS_PORT", server.good);
@@ -603,7 +603,7 @@ TEST_F(Gui, StartupDownloadsANewerSclDirectory) {
                                      "vor.\r\n\r\nWollen Sie dieses jetzt herunterladen?");
     EXPECT_EQ(U8(m_prompt.shown[1]), "Die aktuellen Daten (Stand 09.12.2026) wurden korrekt heruntergeladen!");
     EXPECT_EQ(ReadFile(m_dir / "data/Norvane/Valorix/NVSCL.INI"), newer);
-    CAboutDlg about(m_frame, Values().Version(), SclDateText(Values().SclStand()), OnlineUpdateLine(""));
+    AboutDlg about(m_frame, Values().Version(), SclDateText(Values().SclStand()), OnlineUpdateLine(""));
     EXPECT_EQ(about.SclDateText(), "09.12.2026");
 }
 
@@ -620,7 +620,7 @@ wxString PageText(wxWebView* web) {
 }
 
 // The first row of that name (and value, when given).
-RowId FindRow(const CStructureModel& m, std::string_view name, std::string_view value = {}) {
+RowId FindRow(const StructureModel& m, std::string_view name, std::string_view value = {}) {
     for (RowId r = 1; r < m.Size(); ++r)
         if (m.Name(r) == name && (value.empty() || m.Value(r) == value)) return r;
     return kNoRow;
@@ -634,7 +634,7 @@ TEST_F(Gui, TextPageShowsUtf8CharactersWithMarksAndLineNumbers) {
     const std::string file = FixturesDir() + "/rules/umlaute.xml";
     ASSERT_TRUE(m_frame->OpenFile(file));
     m_frame->ActivatePage(kPageText);
-    CTextPageCtrl* text = m_frame->TextPage();
+    TextPageCtrl* text = m_frame->TextPage();
     const std::string content = ReadFile(file);
     const wxString shown = text->wxStyledTextCtrl::GetText();
     // The file's characters (the document ends at its last tag).
@@ -646,7 +646,7 @@ TEST_F(Gui, TextPageShowsUtf8CharactersWithMarksAndLineNumbers) {
     const std::string& page = text->Model().GetText();
     bool ibanAfterUmlauts = false;
     ASSERT_GT(text->Model().Marks().size(), 8u);
-    for (const CTextPageModel::Mark& mark : text->Model().Marks()) {
+    for (const TextPageModel::Mark& mark : text->Model().Marks()) {
         const std::string bytes = page.substr(static_cast<size_t>(mark.start), static_cast<size_t>(mark.end - mark.start));
         EXPECT_EQ(std::string(text->GetTextRange(static_cast<int>(text->ToStc(mark.start)),
                                                  static_cast<int>(text->ToStc(mark.end))).utf8_str()),
@@ -698,8 +698,8 @@ TEST_F(Gui, TextPageShowsUtf8CharactersWithMarksAndLineNumbers) {
 TEST_F(Gui, GridValueEditedInPlaceThroughKeysAndDoubleClick) {
     ASSERT_TRUE(m_frame->OpenFile(FixturesDir() + "/rules/umlaute.xml"));
     m_frame->ActivatePage(kPageGrid);
-    CRowsCtrl* grid = m_frame->Grid();
-    CStructureModel& m = m_frame->Rows();
+    RowsCtrl* grid = m_frame->Grid();
+    StructureModel& m = m_frame->Rows();
     const RowId name = FindRow(m, "Nm", A("Müller + Söhne GmbH"));
     ASSERT_NE(name, kNoRow);
     grid->SelectRow(name, true);
@@ -768,7 +768,7 @@ TEST_F(Gui, FileNamesBeyondTheCodePageStayReal) {
     m_prompt.shown.clear();
     EXPECT_FALSE(m_frame->OpenFile(missing));
     ASSERT_EQ(m_prompt.shown.size(), 1u);
-    CScreenText screen;
+    ScreenText screen;
     screen.SetPath(missing);
     EXPECT_EQ(screen.Convert(m_prompt.shown[0]), "Die Datei '" + missing + "' kann nicht gelesen werden!");
 }
@@ -778,12 +778,12 @@ TEST_F(Gui, FileNamesBeyondTheCodePageStayReal) {
 TEST_F(Gui, DescriptionFollowsTheTreeSelection) {
     ASSERT_TRUE(m_frame->OpenFile(FixturesDir() + "/rules/umlaute.xml"));
     m_frame->ActivatePage(kPageGrid);
-    CStructureModel& m = m_frame->Rows();
+    StructureModel& m = m_frame->Rows();
     const RowId header = FindRow(m, "GrpHdr");
     ASSERT_NE(header, kNoRow);
     m_frame->Grid()->SelectRow(header, true);
     EXPECT_EQ(m_frame->DescriptionTitle(), "GrpHdr");
-    CRowsCtrl* tree = m_frame->Tree();
+    RowsCtrl* tree = m_frame->Tree();
     tree->SelectRow(header, false);
     FocusOn(m_frame, tree);
     wxUIActionSimulator sim;
@@ -806,7 +806,7 @@ TEST_F(Gui, JumpOnAOneLineFileCentresTheTarget) {
     ASSERT_TRUE(m_frame->OpenFile(file));
     m_frame->ActivatePage(kPageText);
     Pump();
-    CTextPageCtrl* text = m_frame->TextPage();
+    TextPageCtrl* text = m_frame->TextPage();
     const std::vector<OutputLine>& lines = m_frame->Output().Lines();
     long target = -1;
     for (size_t i = 0; i < lines.size(); ++i)
@@ -935,19 +935,19 @@ TEST_F(Gui, HtmlPageHoldsTheFileAndItsFindings) {
 // its findings linked, the file's text and name escaped; shown in the browser
 // page, it needs nothing else.
 TEST_F(Gui, SaveReportWritesTheSharedPage) {
-    EXPECT_FALSE(UpdateUi(m_frame, CMainFrame::kIdSaveReport).GetEnabled());
+    EXPECT_FALSE(UpdateUi(m_frame, MainFrame::kIdSaveReport).GetEnabled());
     const std::string source = ReadFile(FixturesDir() + "/rules/script-values.xml");
     const std::string file = m_dir / "Zahlung <b> & Co.xml";
     WriteFile(file, source);
     ASSERT_TRUE(m_frame->OpenFile(file));
-    ASSERT_TRUE(UpdateUi(m_frame, CMainFrame::kIdSaveReport).GetEnabled());
+    ASSERT_TRUE(UpdateUi(m_frame, MainFrame::kIdSaveReport).GetEnabled());
     const std::string target = m_dir / "bericht.html";
     std::string suggested;
     m_frame->ChooseReportPathWith([&](const std::string& s) {
         suggested = s;
         return target;
     });
-    Command(m_frame, CMainFrame::kIdSaveReport);
+    Command(m_frame, MainFrame::kIdSaveReport);
     m_frame->ChooseReportPathWith(nullptr);
     EXPECT_EQ(suggested, m_dir / "Zahlung <b> & Co-bericht.html");
     const std::string html = ReadFile(target);
@@ -996,8 +996,8 @@ namespace valorix::test {
 // as the widest line needs.
 TEST_F(Gui, StructurePaneScrollsSideways) {
     ASSERT_TRUE(m_frame->OpenFile(SamplesDir() + "/camt052.v2.xml"));
-    CRowsCtrl* tree = m_frame->Tree();
-    const CVisibleRows* lines = tree->Lines();
+    RowsCtrl* tree = m_frame->Tree();
+    const VisibleRows* lines = tree->Lines();
     size_t deepest = 0;
     for (size_t i = 0; i < lines->Count(); ++i)
         if (lines->Depth(i) > lines->Depth(deepest)) deepest = i;
@@ -1021,7 +1021,7 @@ TEST_F(Gui, StructurePaneScrollsSideways) {
 // Without any host nobody is asked and nothing is shown.
 TEST_F(Gui, OnlineCheckNeverHoldsTheWindow) {
     const auto status = [this] { return m_frame->GetStatusBar()->GetStatusText(0).utf8_string(); };
-    CProfile profile(m_dir / "config");
+    IniProfile profile(m_dir / "config");
     profile.WriteInt("DEBUG", "OTHER", 0);
 
     // A first start without an update host: no box, no request, the about box says so.
@@ -1034,7 +1034,7 @@ TEST_F(Gui, OnlineCheckNeverHoldsTheWindow) {
     EXPECT_EQ(m_prompt.shown, std::vector<std::string>{});
     EXPECT_EQ(status(), "Bereit");
     {
-        CAboutDlg about(m_frame, Values().Version(), SclDateText(Values().SclStand()),
+        AboutDlg about(m_frame, Values().Version(), SclDateText(Values().SclStand()),
                         OnlineUpdateLine(OnlineSettings::FromProfile(Values().Profile()).host));
         EXPECT_EQ(about.OnlineText().utf8_string(),
                   "Online-Aktualisierung: nicht eingerichtet (Profil ONLINE/HOST, siehe Handbuch)");
@@ -1079,10 +1079,10 @@ TEST_F(Gui, OnlineCheckNeverHoldsTheWindow) {
 
 // A proxy that wants a password is answered through the window's dialog.
 TEST_F(Gui, ProxyCredentialsAreAskedThroughTheWindow) {
-    CLoopbackServer server;
+    LoopbackServer server;
     ASSERT_TRUE(server.Started());
     server.Serve("valorix/SCL2.htm", "<p>STAND2 : #20" + m_stand + "</p>");
-    CProfile profile(m_dir / "config");
+    IniProfile profile(m_dir / "config");
     profile.WriteInt("DEBUG", "OTHER", 0);
     profile.WriteString("ONLINE", "HOST", "127.0.0.1");
     profile.WriteInt("ONLINE", "HTTPS_PORT", server.good);
@@ -1199,7 +1199,7 @@ TEST_F(Gui, SummaryPageShowsTheSlipOfTwoBlocksAndTwoCurrencies) {
     for (size_t p = 0; (p = printed.find('\n', p)) != std::string::npos; p += 2) printed.replace(p, 1, "\r\n");
     EXPECT_EQ(Cp1252ToUtf8(m_frame->CurrentPrintText()), printed);
     EXPECT_TRUE(UpdateUi(m_frame, ID_FILE_PRINT).GetEnabled());
-    COutputPrintout printout(m_frame->CurrentPrintText(), m_frame->OutputList()->GetFont());
+    OutputPrintout printout(m_frame->CurrentPrintText(), m_frame->OutputList()->GetFont());
     wxBitmap paper(850, 1100, 24);
     wxMemoryDC dc(paper);
     LayOutOnLetterPage(printout, dc);

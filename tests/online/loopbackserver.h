@@ -12,9 +12,9 @@
 
 namespace valorix::test {
 
-class CLoopbackServer {
+class LoopbackServer {
 public:
-    CLoopbackServer() {
+    LoopbackServer() {
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) return;
         m_pid = fork();
@@ -43,7 +43,7 @@ public:
         caFile = ports["ca"];
         fs::create_directories(m_root / "valorix");
     }
-    ~CLoopbackServer() {
+    ~LoopbackServer() {
         if (m_input >= 0) close(m_input);  // the server ends when its input closes
         int status = 0;
         if (m_pid > 0) waitpid(m_pid, &status, 0);

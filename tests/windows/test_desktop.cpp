@@ -83,17 +83,17 @@ TEST_F(Desktop, FileWithFindingsShowsRowsFindingsAndPages) {
     EXPECT_EQ(C(m_frame->OutputList()->GetItemText(0)), cli[0].text);
     EXPECT_EQ(U8(cli[0].text).rfind("'" + file + "' enth\xC3\xA4lt", 0), 0u);
 
-    CStructureModel& m = m_frame->Rows();
-    const CVisibleRows* grid = m_frame->Grid()->Lines();
+    StructureModel& m = m_frame->Rows();
+    const VisibleRows* grid = m_frame->Grid()->Lines();
     ASSERT_NE(grid, nullptr);
     ASSERT_GE(grid->Count(), 3u);
     EXPECT_EQ(m.Name(grid->At(0)), "xml");
     EXPECT_EQ(m.Name(grid->At(1)), "Document");
-    const CVisibleRows* tree = m_frame->Tree()->Lines();
+    const VisibleRows* tree = m_frame->Tree()->Lines();
     ASSERT_GE(tree->Count(), 2u);
     EXPECT_EQ(m.Name(tree->At(1)), "CstmrDrctDbtInitn");
     int marked = 0;
-    for (const CTextPageModel::Mark& mark : m_frame->TextPage()->Model().Marks())
+    for (const TextPageModel::Mark& mark : m_frame->TextPage()->Model().Marks())
         marked += m_frame->TextPage()->StyleOf(mark.start) != 0;
     EXPECT_GT(marked, 3);
 
@@ -108,7 +108,7 @@ TEST_F(Desktop, FileWithFindingsShowsRowsFindingsAndPages) {
     bool said = false;
     for (wxWindow* child : m_frame->Browser()->GetChildren())
         if (auto* label = dynamic_cast<wxStaticText*>(child))
-            said = said || label->GetLabel() == wxString::FromUTF8(CBrowserPage::kNoEngineText);
+            said = said || label->GetLabel() == wxString::FromUTF8(BrowserPage::kNoEngineText);
     EXPECT_TRUE(said);
     Screenshot(m_frame, "windows-html.png");
     m_frame->ActivatePage(kPageGrid);
@@ -122,7 +122,7 @@ TEST_F(Desktop, KeysSelectAndCopyInTheTextPage) {
     const std::string file = FixturesDir() + "/rules/umlaute.xml";
     ASSERT_TRUE(m_frame->OpenFile(file));
     m_frame->ActivatePage(kPageText);
-    CTextPageCtrl* text = m_frame->TextPage();
+    TextPageCtrl* text = m_frame->TextPage();
     FocusOn(m_frame, text);
     const std::string& page = text->Model().GetText();
     const long name = static_cast<long>(page.find("M\xC3\xBCller"));

@@ -62,7 +62,7 @@ TEST(WindowsProfile, IsTheRegistry) {
     WithoutVariable config("XDG_CONFIG_HOME");
     const wchar_t* key = L"Software\\Norvane\\Valorix\\WINTEST";
     RegDeleteTreeW(HKEY_CURRENT_USER, key);
-    CProfile profile;
+    IniProfile profile;
     ASSERT_TRUE(profile.IsRegistry());
     EXPECT_EQ(profile.AppKeyPath(), "HKCU\\Software\\Norvane\\Valorix");
 
@@ -83,14 +83,14 @@ TEST(WindowsProfile, IsTheRegistry) {
     EXPECT_EQ(profile.GetInt("WINTEST", "fehlt", 5), 5);
     ASSERT_TRUE(profile.WriteString("WINTEST", "Text", " 42 "));
     EXPECT_EQ(profile.GetInt("WINTEST", "Text", 0), 42);
-    EXPECT_EQ(CProfile(TempDir().Path()).IsRegistry(), false);  // a root folder keeps the file tree
+    EXPECT_EQ(IniProfile(TempDir().Path()).IsRegistry(), false);  // a root folder keeps the file tree
     RegDeleteTreeW(HKEY_CURRENT_USER, key);
 }
 
 // The legacy key moves with its values and sub-keys, and is gone afterwards.
 TEST(WindowsProfile, MovesALegacyKeyTree) {
     WithoutVariable config("XDG_CONFIG_HOME");
-    CProfile profile;
+    IniProfile profile;
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\ValorixTest");
     const std::string from = "HKEY_CURRENT_USER\\Software\\ValorixTest\\Alt\\", to = "hkcu\\Software\\ValorixTest\\Neu";
     EXPECT_EQ(profile.MoveRegistryTree(from, to), 2);  // no such key
@@ -136,8 +136,8 @@ TEST(WindowsFileNames, OutsideTheAnsiCodePage) {
         std::ofstream out(FsPath(file), std::ios::binary);
         out << ReadFile(example);
     }
-    CInputFile input;
-    ASSERT_EQ(input.Open(file), CInputFile::Status::Open);
+    InputFile input;
+    ASSERT_EQ(input.Open(file), InputFile::Status::Open);
     EXPECT_EQ(Sha256Hex(input.Stream()), Sha256Hex(ReadFile(example)));
     EXPECT_TRUE(IsFile(file));
     EXPECT_TRUE(IsDirectory(folder));
@@ -194,14 +194,14 @@ TEST(WindowsFileNames, FoldersAndDevicesAreNoFiles) {
     TempDir home;
     struct Case {
         std::string path;
-        CInputFile::Status status;
+        InputFile::Status status;
     } cases[] = {
-        {home.Path(), CInputFile::Status::NotRegular},
-        {"NUL", CInputFile::Status::NotRegular},
-        {home / "fehlt.xml", CInputFile::Status::Missing},
+        {home.Path(), InputFile::Status::NotRegular},
+        {"NUL", InputFile::Status::NotRegular},
+        {home / "fehlt.xml", InputFile::Status::Missing},
     };
     for (const auto& c : cases) {
-        CInputFile input;
+        InputFile input;
         EXPECT_EQ(input.Open(c.path), c.status) << c.path;
     }
     EXPECT_FALSE(IsFile("NUL"));
@@ -244,12 +244,12 @@ TEST(WindowsSystem, LockCodePageShellAndName) {
     TempDir home;
     const std::string lockFile = home / "NVSCL.INI.lock";
     {
-        CFileLock first(lockFile);
+        FileLock first(lockFile);
         ASSERT_TRUE(first.Held());
-        CFileLock second(lockFile);
+        FileLock second(lockFile);
         EXPECT_FALSE(second.Held());  // never waited for
     }
-    EXPECT_TRUE(CFileLock(lockFile).Held());  // released with the first
+    EXPECT_TRUE(FileLock(lockFile).Held());  // released with the first
 
     std::string temporary = home / "NVSCL.INI.down-XXXXXX";
     const int fd = CreateUniqueFile(temporary);
