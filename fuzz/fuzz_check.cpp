@@ -44,8 +44,10 @@ const char* const kNames[] = {
     "fuzz.xml",
     "<b>\"Lohn\" & 'Gehalt'</b>.xml",
     "Zeile\neins\r\tzwei\x1b[31m.xml",
-    "\xc3\xbc" "berweisung-\xe2\x82\xac.xml",      // UTF-8
-    "\xfc" "berweisung-\x80\xff.xml",              // not UTF-8 (a name from the command line)
+    "\xc3\xbc"
+    "berweisung-\xe2\x82\xac.xml",  // UTF-8
+    "\xfc"
+    "berweisung-\x80\xff.xml",  // not UTF-8 (a name from the command line)
     "]]>--><!--<![CDATA[.xml",
     "#f0\" id=\"f0.xml",
     "\xef\xbf\xbf\xef\xbf\xbe.xml",  // U+FFFF U+FFFE: UTF-8, but no characters of XML
@@ -111,12 +113,10 @@ std::vector<std::string> CheckOnce(valorix::AppValues& app, const std::string& b
     input.summary = slip;
     if (doc.Text().size() >= valorix::kLargeFileBytes)
         ExpectWellFormed(valorix::LargeFilePageText(input.title), Markup::Html, "Seite der großen Datei");
-    else
-        ExpectWellFormed(valorix::HtmlPage(input), Markup::Html, "Browserseite");
+    else ExpectWellFormed(valorix::HtmlPage(input), Markup::Html, "Browserseite");
     // The report to share, under the name as given.
-    const valorix::HtmlReportFacts facts =
-        valorix::ReportFacts(bytes, name, doc.CheckTime(), "1.0.0", "01.12.2026",
-                             bytes.size() >= valorix::kLargeFileBytes || app.SaxMode());
+    const valorix::HtmlReportFacts facts = valorix::ReportFacts(
+        bytes, name, doc.CheckTime(), "1.0.0", "01.12.2026", bytes.size() >= valorix::kLargeFileBytes || app.SaxMode());
     input.facts = &facts;
     ExpectWellFormed(valorix::HtmlPage(input), Markup::Xml, "Bericht");
     return historyLines;

@@ -34,7 +34,7 @@ bool EqualsNoCase(std::string_view s, std::string_view lower) {
 }
 
 bool IsVoidElement(std::string_view name) {
-    static const char* const kVoid[] = {"area", "base", "br", "col", "embed", "hr", "img",
+    static const char* const kVoid[] = {"area",  "base", "br",   "col",    "embed", "hr", "img",
                                         "input", "link", "meta", "source", "track", "wbr"};
     return std::any_of(std::begin(kVoid), std::end(kVoid), [&](const char* v) { return EqualsNoCase(name, v); });
 }
@@ -66,7 +66,11 @@ private:
         for (m_p = 0; m_p < m_s.size();) {
             const auto b = [&](size_t i) { return static_cast<unsigned char>(m_s[i]); };
             const unsigned char c = b(m_p);
-            size_t n = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+            size_t n = c < 0x80                 ? 1
+                       : c >= 0xC2 && c <= 0xDF ? 2
+                       : c >= 0xE0 && c <= 0xEF ? 3
+                       : c >= 0xF0 && c <= 0xF4 ? 4
+                                                : 0;
             if (n == 0 || m_p + n > m_s.size()) return Fail("kein UTF-8");
             uint32_t code = n == 1 ? c : c & (0x7F >> n);
             for (size_t i = 1; i < n; ++i) {
@@ -203,7 +207,8 @@ private:
             }
             ++m_p;
             SkipSpace();
-            if (m_p >= m_s.size() || (m_s[m_p] != '"' && m_s[m_p] != '\'')) return Fail("Attributwert ohne Anführungszeichen");
+            if (m_p >= m_s.size() || (m_s[m_p] != '"' && m_s[m_p] != '\''))
+                return Fail("Attributwert ohne Anführungszeichen");
             const char quote = m_s[m_p++];
             const size_t valueStart = m_p;
             while (m_p < m_s.size() && m_s[m_p] != quote) {
@@ -217,7 +222,8 @@ private:
             if (m_p >= m_s.size()) return Fail("Attributwert ohne Ende");
             const std::string_view value = m_s.substr(valueStart, m_p - valueStart);
             ++m_p;
-            if (attribute == "id" && !m_ids.insert(value).second) return Fail("id '" + std::string(value) + "' doppelt");
+            if (attribute == "id" && !m_ids.insert(value).second)
+                return Fail("id '" + std::string(value) + "' doppelt");
             if (attribute == "href" && !value.empty() && value[0] == '#') m_links.push_back(value.substr(1));
         }
     }

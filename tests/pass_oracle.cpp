@@ -63,11 +63,14 @@ int main(int argc, char** argv) {
         all << file.rdbuf();
         for (bool eventMode : {false, true}) {
             app.ForceSaxMode(eventMode);
-            const std::string once = Describe(app, all.str(), true, &onePass[eventMode]), twice = Describe(app, all.str(), false);
+            const std::string once = Describe(app, all.str(), true, &onePass[eventMode]),
+                              twice = Describe(app, all.str(), false);
             if (once == twice) continue;
             status = 1;
             std::cout << "DIFFERS (" << (eventMode ? "event" : "tree") << " mode): " << argv[i] << '\n'
-                      << "--- one pass\n" << once << "--- two passes\n" << twice;
+                      << "--- one pass\n"
+                      << once << "--- two passes\n"
+                      << twice;
         }
     }
     std::cerr << argc - 1 << " files; the guessed pass stood in tree mode for " << onePass[0] << ", in event mode for "

@@ -107,7 +107,8 @@ inline const std::string kMissingDetails =
 inline const std::string kDetailsNotAllowed =
     "Fehler: Änderungsdetails <AmdmntInfDtls> sind nicht erlaubt, wenn das Änderungskennzeichen <AmdmntInd> den Wert "
     "'false' hat oder nicht vorhanden ist.";
-inline const std::string kSmnda = "Fehler: SMNDA ist nur mit erstmaliger Verwendung des Mandats <SeqTp>FRST</SeqTp> zulässig!";
+inline const std::string kSmnda =
+    "Fehler: SMNDA ist nur mit erstmaliger Verwendung des Mandats <SeqTp>FRST</SeqTp> zulässig!";
 
 /// CP1252 engine text as UTF-8, for comparisons with literals in this file.
 inline std::string U8(const std::string& cp1252) { return Cp1252ToUtf8(cp1252); }
@@ -121,7 +122,9 @@ inline std::vector<std::string> U8(const std::vector<std::string>& v) {
 inline std::string TwoBlockSlip(const std::string& sha256) {
     return "Begleitzettel\n"
            "Nachricht: MSG-7, erstellt 2026-12-10T08:30:00, Einreicher: Verein Müller\n"
-           "SHA-256: " + sha256 + "\n"
+           "SHA-256: " +
+           sha256 +
+           "\n"
            "Transaktionen: 3 (angegeben: 3)\n"
            "Summe: 0.25 CHF + 110.5001 EUR (angegeben: 110.75, abweichend!)\n"
            "Auftrag 1 'B1': Lastschrift CORE FRST, Einzug am 2026-12-15\n"

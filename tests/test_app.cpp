@@ -85,8 +85,9 @@ TEST(SchemaStore, FolderInPlaceIsNotWritten) {
     ASSERT_TRUE(ExtractSchemas(dir.Path()));
     const auto inodes = [&] {
         std::vector<ino_t> list;
-        for (const std::string& name : {std::string("XSDVERS.INI"), std::string(kSchemaTable[0].fileName),
-                                        std::string(kSchemaTable[1].fileName), std::string(kSchemaTable.back().fileName)}) {
+        for (const std::string& name :
+             {std::string("XSDVERS.INI"), std::string(kSchemaTable[0].fileName), std::string(kSchemaTable[1].fileName),
+              std::string(kSchemaTable.back().fileName)}) {
             struct stat st {};
             EXPECT_EQ(stat((dir / name).c_str(), &st), 0) << name;
             list.push_back(st.st_ino);

@@ -30,7 +30,7 @@ TEST(Calendar, EasterAndBusinessDays) {
         {"2026-12-14", true},  {"2026-12-12", false}, {"2026-12-13", false},  // Monday, Saturday, Sunday
         {"2026-04-02", true},  {"2026-04-03", false}, {"2026-04-06", false},  // Maundy Thursday, Good Friday, Easter Monday
         {"2026-05-01", false}, {"2026-12-24", true},  {"2026-12-25", false}, {"2026-12-26", false},
-        {"2027-01-01", false}, {"2025-12-31", true},  {"2026-05-14", true},   // Ascension Day is a business day
+        {"2027-01-01", false}, {"2025-12-31", true},  {"2026-05-14", true},  // Ascension Day is a business day
         {"2027-03-26", false}, {"2027-03-29", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsTarget2BusinessDay(Day(c.date)), c.business) << c.date;
@@ -47,8 +47,7 @@ TEST(Calendar, LeadTimeOfADirectDebit) {
         {"2026-12-10", "2026-12-11"},  // Thursday: Friday
         {"2026-12-11", "2026-12-14"},  // Friday: Monday
         {"2026-12-12", "2026-12-15"},  // Saturday: received Monday, so Tuesday
-        {"2026-12-13", "2026-12-15"},
-        {"2026-12-23", "2026-12-24"},
+        {"2026-12-13", "2026-12-15"}, {"2026-12-23", "2026-12-24"},
         {"2026-12-24", "2026-12-28"},  // over Christmas and a weekend
         {"2026-04-02", "2026-04-07"},  // over Easter
         {"2026-12-31", "2027-01-04"},  // over New Year and a weekend
@@ -62,8 +61,10 @@ TEST(Calendar, FindingsOfRequestedDates) {
     struct Case {
         std::string today, name, value, finding;
     } cases[] = {
-        {thursday, "ReqdExctnDt", "2026-12-12", "Hinweis: Der Ausführungstermin '2026-12-12' " + moved + "14.12.2026 aus!"},
-        {thursday, "ReqdExctnDt", "2026-12-25", "Hinweis: Der Ausführungstermin '2026-12-25' " + moved + "28.12.2026 aus!"},
+        {thursday, "ReqdExctnDt", "2026-12-12",
+         "Hinweis: Der Ausführungstermin '2026-12-12' " + moved + "14.12.2026 aus!"},
+        {thursday, "ReqdExctnDt", "2026-12-25",
+         "Hinweis: Der Ausführungstermin '2026-12-25' " + moved + "28.12.2026 aus!"},
         {thursday, "ReqdExctnDt", "2026-12-12+01:00",
          "Hinweis: Der Ausführungstermin '2026-12-12' " + moved + "14.12.2026 aus!"},
         {thursday, "p:ReqdColltnDt", "2026-12-13", "Hinweis: Das Einzugsdatum '2026-12-13' " + moved + "14.12.2026 aus!"},
@@ -81,13 +82,13 @@ TEST(Calendar, FindingsOfRequestedDates) {
          "(frühestens 15.12.2026), die Bank wird die Lastschrift zurückweisen oder verschieben!"},
         {saturday, "ReqdColltnDt", "2026-12-15", ""},
         {saturday, "ReqdExctnDt", "2026-12-14", ""},  // a transfer has no lead time
-        {thursday, "DtOfSgntr", "2026-12-05", ""},  // a Saturday, but no requested date
+        {thursday, "DtOfSgntr", "2026-12-05", ""},    // a Saturday, but no requested date
         {thursday, "ReqdExctnDt", "2026-02-30", ""},
         {thursday, "ReqdExctnDt", "2026-12-1", ""},
     };
     for (const auto& c : cases) {
         const LocalTime now = MakeDate(std::stoi(c.today.substr(0, 4)), std::stoi(c.today.substr(5, 2)),
-                                    std::stoi(c.today.substr(8, 2)), 12, 0, 0);
+                                       std::stoi(c.today.substr(8, 2)), 12, 0, 0);
         const std::string finding = DateOrCalendarFinding(c.name, c.value, now);
         EXPECT_EQ(U8(finding), c.finding) << c.today << " " << c.name << " " << c.value;
         // Neither makes a check fail: the rules report a hint, or the warning of a collection date too early.

@@ -10,7 +10,9 @@ namespace valorix::test {
 
 namespace {
 
-std::string Example() { return ReadFile(std::string(VALORIX_SOURCE_DIR) + "/examples/ueberweisung-pain.001.001.03.xml"); }
+std::string Example() {
+    return ReadFile(std::string(VALORIX_SOURCE_DIR) + "/examples/ueberweisung-pain.001.001.03.xml");
+}
 std::string DirectDebit27() { return ReadFile(SamplesDir() + "/sepa_king_pain.008.003.02.xml"); }
 
 std::string Replace(std::string s, const std::string& from, const std::string& to, bool all = true) {
@@ -65,8 +67,8 @@ TEST_F(CheckRun, SecondLoadKeepsNothingOfTheFirst) {
     std::istringstream second("<?xml version=\"1.0\"?><Foo xmlns=\"urn:x\"/>");
     doc->Run({second, "b.xml"});
     EXPECT_EQ(U8(doc->Result().messages), (std::vector<std::string>{"Erlaubte Kodierungen sind UTF-8 und ISO-8859, die "
-                                                             "Datei enthält keine Angabe!",
-                                                             "Es handelt sich nicht um eine SEPA XML Datei!"}));
+                                                                    "Datei enthält keine Angabe!",
+                                                                    "Es handelt sich nicht um eine SEPA XML Datei!"}));
     EXPECT_TRUE(doc->Result().findings.empty());
     EXPECT_EQ(CodeOf(doc->Result().classification.formatCode), -1);
     EXPECT_EQ(doc->Result().classification.subtype, 0);
@@ -76,9 +78,8 @@ TEST_F(CheckRun, SecondLoadKeepsNothingOfTheFirst) {
 // Files of the editions after 3.0 are validated against the newest DK subset
 // that accepts them, unless [OPTION] GBIC pins one.
 TEST_F(CheckRun, DkSubsetChoice) {
-    const std::string example =
-        ReadFile(std::string(VALORIX_SOURCE_DIR) + "/examples/ueberweisung-pain.001.001.09.xml");
-    const std::string chf = Replace(example, "Ccy=\"EUR\"", "Ccy=\"CHF\"");  // only GBIC_5 asks for euros
+    const std::string example = ReadFile(std::string(VALORIX_SOURCE_DIR) + "/examples/ueberweisung-pain.001.001.09.xml");
+    const std::string chf = Replace(example, "Ccy=\"EUR\"", "Ccy=\"CHF\"");   // only GBIC_5 asks for euros
     const std::string hybrid = Replace(example, "<Nm>Erika Mustermann</Nm>",  // only GBIC_5 has address lines
                                        "<Nm>Erika Mustermann</Nm><PstlAdr><TwnNm>Bonn</TwnNm><Ctry>DE</Ctry>"
                                        "<AdrLine>Am Markt 1</AdrLine></PstlAdr>");
@@ -112,7 +113,9 @@ TEST_F(CheckRun, DkSubsetChoice) {
             m_app->Profile().WriteInt("OPTION", "GBIC", c.pinned);
             auto doc = Check(c.text, "t.xml");
             const std::string where = std::string(c.name) + (eventMode ? " (event mode)" : " (tree mode)");
-            if (!c.verdict.empty()) { EXPECT_EQ(U8(doc->Result().messages[0]), c.verdict) << where; }
+            if (!c.verdict.empty()) {
+                EXPECT_EQ(U8(doc->Result().messages[0]), c.verdict) << where;
+            }
             EXPECT_EQ(doc->SchemaPath(), DataFolder() + "/" + c.subset + "/pain.001.001.09.xsd") << where;
             // The findings of the parser and of the rules, in both modes.
             std::vector<std::string> findings;
@@ -125,7 +128,9 @@ TEST_F(CheckRun, DkSubsetChoice) {
                 bool found = false;
                 for (const std::string& t : findings) found = found || StartsWith(t, c.finding);
                 EXPECT_TRUE(found) << where;
-                if (ruleFinding) { EXPECT_EQ(findings.size(), 1u) << where; }
+                if (ruleFinding) {
+                    EXPECT_EQ(findings.size(), 1u) << where;
+                }
             }
         }
     }
@@ -137,8 +142,8 @@ TEST_F(CheckRun, DkSubsetChoice) {
 TEST_F(CheckRun, OneParseServesWhenTheGuessHolds) {
     const std::string example = Example();
     const std::string dk = ReadFile(std::string(VALORIX_SOURCE_DIR) + "/examples/ueberweisung-pain.001.001.09.xml");
-    const std::string debit =
-        ReadFile(std::string(VALORIX_SOURCE_DIR) + "/tests/fixtures/rules/direct-debit-two-blocks.xml");
+    const std::string debit = ReadFile(std::string(VALORIX_SOURCE_DIR) +
+                                       "/tests/fixtures/rules/direct-debit-two-blocks.xml");
     auto withLaterBlock = [&](const std::string& code) {  // the second block's scheme
         const size_t second = debit.find("<Cd>CORE</Cd>", debit.find("<Cd>CORE</Cd>") + 1);
         return debit.substr(0, second) + "<Cd>" + code + "</Cd>" + debit.substr(second + 13);
@@ -179,14 +184,17 @@ TEST_F(CheckRun, OneParseServesWhenTheGuessHolds) {
                 return doc;
             };
             auto once = check(true), twice = check(false);
-            if (c.onePass >= 0 && !eventMode) { EXPECT_EQ(once->SinglePass(), c.onePass == 1) << where; }
+            if (c.onePass >= 0 && !eventMode) {
+                EXPECT_EQ(once->SinglePass(), c.onePass == 1) << where;
+            }
             EXPECT_FALSE(twice->SinglePass()) << where;
             EXPECT_EQ(U8(once->Result().messages), U8(twice->Result().messages)) << where;
             EXPECT_EQ(once->Result().findings, twice->Result().findings) << where;
             EXPECT_EQ(once->Result().state, twice->Result().state) << where;
             EXPECT_EQ(once->SchemaPath(), twice->SchemaPath()) << where;
             EXPECT_EQ(once->Result().classification.debitKind, twice->Result().classification.debitKind) << where;
-            EXPECT_EQ(once->Result().classification.austrianVariant, twice->Result().classification.austrianVariant) << where;
+            EXPECT_EQ(once->Result().classification.austrianVariant, twice->Result().classification.austrianVariant)
+                << where;
             EXPECT_EQ(once->Result().classification.edition, twice->Result().classification.edition) << where;
             EXPECT_EQ(once->ElementCount(), twice->ElementCount()) << where;
         }
@@ -216,8 +224,8 @@ TEST_F(CheckRun, OneParseServesWhenTheGuessHolds) {
 // whatever the text holds between the values.
 TEST_F(CheckRun, SlipFromTheTreeIsTheSlipOfThePass) {
     const std::string example = Example();
-    const std::string debit =
-        ReadFile(std::string(VALORIX_SOURCE_DIR) + "/tests/fixtures/rules/direct-debit-two-blocks.xml");
+    const std::string debit = ReadFile(std::string(VALORIX_SOURCE_DIR) +
+                                       "/tests/fixtures/rules/direct-debit-two-blocks.xml");
     struct Case {
         const char* name;
         std::string text;
@@ -226,8 +234,8 @@ TEST_F(CheckRun, SlipFromTheTreeIsTheSlipOfThePass) {
         {"credit transfers", example, true},
         {"direct debits of two blocks", debit, true},
         {"a comment, an entity and CDATA in values",
-         Replace(Replace(example, "<Nm>Muster Werkzeugbau GmbH</Nm>", "<Nm>Muster <!-- x -->Werk&amp;zeug<![CDATA[bau]]> GmbH</Nm>",
-                         false),
+         Replace(Replace(example, "<Nm>Muster Werkzeugbau GmbH</Nm>",
+                         "<Nm>Muster <!-- x -->Werk&amp;zeug<![CDATA[bau]]> GmbH</Nm>", false),
                  "<CtrlSum>", "<CtrlSum> \n", false),
          true},
         {"text between the elements", Replace(example, "<PmtInf>", "<PmtInf>\n\t  \n", false), true},
@@ -261,7 +269,7 @@ TEST_F(CheckRun, UrgentTransferVerdictDropsTheWordSepa) {
     auto doc = Check(Replace(Example(), "<Cd>SEPA</Cd>", "<Cd>URGP</Cd>"), "eil.xml");
     ASSERT_FALSE(doc->Result().messages.empty());
     EXPECT_EQ(U8(doc->Result().messages[0]), "'eil.xml' enthält ein korrektes XML Dokument (Eilüberweisungen im pain.001 "
-                                      "Format gültig seit 04.11.2013)!");
+                                             "Format gültig seit 04.11.2013)!");
 }
 
 TEST_F(CheckRun, SeveralBlocksCannotBeSentDirectly) {
@@ -275,7 +283,7 @@ TEST_F(CheckRun, SeveralBlocksCannotBeSentDirectly) {
                                              "aktuell ab 20.11.2016) entspricht!");
     EXPECT_EQ(U8(doc->Result().messages[1]), kRetiredCt30);
     EXPECT_EQ(U8(doc->Result().messages[2]), "Ein direkter Versand der Datei per FinTS/HBCI ist nicht möglich, da mehrere "
-                                      "logische Dateien <PmtInf> in den Geschäftvorfällen nicht erlaubt sind.");
+                                             "logische Dateien <PmtInf> in den Geschäftvorfällen nicht erlaubt sind.");
 }
 
 TEST_F(CheckRun, CreditorIdentifierPlacementInDirectDebits) {
@@ -284,9 +292,9 @@ TEST_F(CheckRun, CreditorIdentifierPlacementInDirectDebits) {
     auto both = Check(Replace(DirectDebit27(), "</MndtRltdInf>", "</MndtRltdInf>" + kCdtrId), "ls.xml");
     ASSERT_GE(both->Result().messages.size(), 2u);
     EXPECT_EQ(U8(both->Result().messages[0]), "'ls.xml' enthält ein XML Dokument, das nicht der Schemadefinition "
-                                       "(2.7/2.8/2.9 aktuell bis 19.11.2016) entspricht!");
+                                              "(2.7/2.8/2.9 aktuell bis 19.11.2016) entspricht!");
     EXPECT_EQ(U8(both->Result().messages[1]), "SEPA Gläubigeridentifikationen <CdtrSchmeId> sollten nur auf Sammler oder "
-                                       "Transaktionsebene vorhanden sein!");
+                                              "Transaktionsebene vorhanden sein!");
     EXPECT_EQ(both->Result().state, 2);
 
     // Only one transaction carries one, none in the block: missing.
@@ -297,7 +305,7 @@ TEST_F(CheckRun, CreditorIdentifierPlacementInDirectDebits) {
     auto missing = Check(text, "ls.xml");
     ASSERT_GE(missing->Result().messages.size(), 2u);
     EXPECT_EQ(U8(missing->Result().messages[0]), "'ls.xml' enthält ein XML Dokument, das nicht der Schemadefinition "
-                                          "(2.7/2.8/2.9 aktuell bis 19.11.2016) entspricht!");
+                                                 "(2.7/2.8/2.9 aktuell bis 19.11.2016) entspricht!");
     EXPECT_EQ(U8(missing->Result().messages[1]), "Es fehlen SEPA Gläubigeridentifikationen <CdtrSchmeId>!");
     EXPECT_EQ(missing->Result().state, 2);
 }
@@ -312,7 +320,7 @@ TEST_F(CheckRun, OnlyUnsupportedCharactersIsStillCorrect) {
                          "<Req>ok</Req>\n</Document>",
                      "zeichen.xml");
     EXPECT_EQ(U8(doc->Result().messages[0]), "'zeichen.xml' enthält ein korrektes SEPA XML Dokument (3.0 aktuell ab "
-                                      "20.11.2016), das nicht unterstützte Zeichen enthält!");
+                                             "20.11.2016), das nicht unterstützte Zeichen enthält!");
     EXPECT_EQ(doc->Result().state, 3);
     EXPECT_EQ(U8(Texts(doc->Result().findings)),
               (std::vector<std::string>{
@@ -335,10 +343,11 @@ TEST_F(CheckRun, SchemaThatCannotBeLoadedNeverPasses) {
         WriteFile(DataFolder() + "/pain.001.001.03.xsd", content);
         auto doc = Check(Example(), "b.xml");
         EXPECT_EQ(U8(doc->Result().messages[0]), "'b.xml' enthält ein XML Dokument, das nicht der Schemadefinition (3.0 "
-                                          "aktuell ab 20.11.2016) entspricht!");
+                                                 "aktuell ab 20.11.2016) entspricht!");
         ASSERT_EQ(doc->Result().findings.size(), 1u);
-        EXPECT_EQ(doc->Result().findings[0].text, "Das Schema '" + NativeSeparators(DataFolder() + "/pain.001.001.03.xsd") +
-                                                           "' konnte nicht geladen werden!");
+        EXPECT_EQ(doc->Result().findings[0].text, "Das Schema '" +
+                                                      NativeSeparators(DataFolder() + "/pain.001.001.03.xsd") +
+                                                      "' konnte nicht geladen werden!");
         EXPECT_EQ(doc->Result().state, 2);
     }
 }
@@ -353,7 +362,7 @@ TEST_F(CheckRun, AustrianFileGivesOnlyItsReason) {
               "Ein direkter Versand der Datei per FinTS/HBCI ist nicht möglich, da es sich nicht um ein deutsches "
               "Format handelt.");
     EXPECT_EQ(U8(doc->Result().messages[0]), "'test.xml' enthält ein XML Dokument, das nicht der Schemadefinition (SEPA "
-                                      "CORE & B2B Version 5 (Österreich)) entspricht!");
+                                             "CORE & B2B Version 5 (Österreich)) entspricht!");
 }
 
 TEST_F(CheckRun, EncodingAsTheParserReadIt) {
@@ -369,8 +378,7 @@ TEST_F(CheckRun, EncodingAsTheParserReadIt) {
          {"Erlaubte Kodierungen sind UTF-8 und ISO-8859 nicht 'windows-1252'!"}},
         {"<?xml version='1.0' encoding='windows-1252'?>",
          {"Erlaubte Kodierungen sind UTF-8 und ISO-8859 nicht 'windows-1252'!"}},
-        {"<?xml version=\"1.0\"?>", {"Erlaubte Kodierungen sind UTF-8 und ISO-8859, die Datei enthält keine Angabe!"},
-         true},
+        {"<?xml version=\"1.0\"?>", {"Erlaubte Kodierungen sind UTF-8 und ISO-8859, die Datei enthält keine Angabe!"}, true},
     };
     for (bool eventMode : {false, true}) {
         m_app->ForceSaxMode(eventMode);
@@ -381,8 +389,7 @@ TEST_F(CheckRun, EncodingAsTheParserReadIt) {
             messages.erase(messages.begin());
             std::vector<std::string> expected = eventMode && c.treeModeOnly ? std::vector<std::string>{} : c.extra;
             expected.push_back(kRetiredCt30);
-            EXPECT_EQ(messages, expected)
-                << c.declaration << " event mode " << eventMode;
+            EXPECT_EQ(messages, expected) << c.declaration << " event mode " << eventMode;
         }
     }
 }
@@ -394,7 +401,8 @@ TEST_F(CheckRun, HostileInputEndsInFindings) {
     for (int i = 0; i < 100000; ++i) deep += "</a>";
     deep += "</Document>";
     std::string utf16be = "\xFE\xFF";
-    for (char c : std::string("<?xml version=\"1.0\" encoding=\"UTF-16\"?><Document/>")) utf16be += std::string(1, '\0') + c;
+    for (char c : std::string("<?xml version=\"1.0\" encoding=\"UTF-16\"?><Document/>"))
+        utf16be += std::string(1, '\0') + c;
     std::string garbage;
     for (int i = 0; i < 20000; ++i) garbage += static_cast<char>((i * 7919) % 251 + 1);
     const std::string notWellFormed = "' ist kein oder ein formal fehlerhaftes XML Dokument!";
@@ -416,7 +424,8 @@ TEST_F(CheckRun, HostileInputEndsInFindings) {
         if (c.state == 0) {
             EXPECT_EQ(U8(doc->Result().messages.back()), "'h.xml" + notWellFormed) << c.name;
         }
-        for (const std::string& t : Texts(doc->Result().findings)) EXPECT_EQ(t.find("root:"), std::string::npos) << c.name;
+        for (const std::string& t : Texts(doc->Result().findings))
+            EXPECT_EQ(t.find("root:"), std::string::npos) << c.name;
     }
 }
 

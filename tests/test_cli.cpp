@@ -93,16 +93,19 @@ TEST_F(Cli, PrintsVerdictAndFindings) {
     WriteFile(bad, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document><x>\n</Document>");
     CliRun r = Call({bad, m_example});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "'" + bad + "' ist kein oder ein formal fehlerhaftes XML Dokument!\n"
-                     "Zeile 3/3 : expected end of tag 'x'\n'" + m_example +
-                     "' enthält ein korrektes SEPA XML Dokument (3.0 aktuell ab 20.11.2016)!\n" + kRetiredCt30 + "\n");
+    EXPECT_EQ(r.out, "'" + bad +
+                         "' ist kein oder ein formal fehlerhaftes XML Dokument!\n"
+                         "Zeile 3/3 : expected end of tag 'x'\n'" +
+                         m_example + "' enthält ein korrektes SEPA XML Dokument (3.0 aktuell ab 20.11.2016)!\n" +
+                         kRetiredCt30 + "\n");
 }
 
 TEST_F(Cli, ExitStatusFollowsTheVerdictNotItsWording) {
     // File names are part of the verdict sentence; the status must not read them.
     const std::string awzel = FixturesDir() + "/awzel/awzel-valid.xml";
     const std::string misleading = m_home / "korrektes_dd.xml";
-    WriteFile(misleading, "<?xml version=\"1.0\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.001.001.03\"/>");
+    WriteFile(misleading,
+              "<?xml version=\"1.0\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.001.001.03\"/>");
     struct Case {
         std::string file;
         int status;
@@ -131,39 +134,49 @@ TEST_F(Cli, JsonOnePerFile) {
     std::string first, second;
     std::getline(lines, first);
     std::getline(lines, second);
-    EXPECT_EQ(first, "{\"file\":\"" + m_example +
-                         "\",\"checkState\":3,\"formatCode\":10,\"debitKind\":0,\"austrianVariant\":0,\"subtype\":0,"
-                         "\"isEmw\":0,\"edition\":\"3.0 aktuell ab 20.11.2016\",\"subset\":null,\"sclDate\":null,"
-                         "\"valid\":true,\"verdict\":\"valid\",\"status\":0,\"messages\":[\"'" + m_example +
-                         "' enthält ein korrektes SEPA XML Dokument (3.0 aktuell ab 20.11.2016)!\",\"" + kRetiredCt30 +
-                         "\"],\"details\":[],\"report\":[{\"text\":\"'" + m_example +
-                         "' enthält ein korrektes SEPA XML Dokument (3.0 aktuell ab 20.11.2016)!\",\"position\":0},"
-                         "{\"text\":\"" + kRetiredCt30 + "\",\"position\":0}],"
-                         // A payment file has its slip; a file without payment blocks has none.
-                         "\"summary\":{\"kind\":\"credit-transfer\",\"messageId\":\"VALORIX-BEISPIEL-0001\","
-                         "\"created\":\"2026-12-01T09:30:00\",\"initiator\":\"Muster Werkzeugbau GmbH\",\"sha256\":\"" +
-                         Sha256Hex(ReadFile(m_example)) +
-                         "\",\"totals\":{\"count\":2,\"sums\":{\"EUR\":\"1250.50\"},\"sumsReadable\":true,"
-                         "\"declaredCount\":\"2\",\"declaredSum\":\"1250.50\",\"countDiffers\":false,\"sumDiffers\":false},"
-                         "\"blocks\":[{\"id\":\"LOHN-2026-12\",\"kind\":\"Überweisung\",\"scheme\":null,\"sequence\":null,"
-                         "\"date\":\"2099-12-15\",\"owner\":{\"name\":\"Muster Werkzeugbau GmbH\",\"iban\":"
-                         "\"DE02120300000000202051\",\"bic\":\"\"},\"totals\":{\"count\":2,\"sums\":{\"EUR\":\"1250.50\"},"
-                         "\"sumsReadable\":true,\"declaredCount\":\"2\",\"declaredSum\":\"1250.50\",\"countDiffers\":false,"
-                         "\"sumDiffers\":false}}]}}");
-    EXPECT_EQ(second, "{\"file\":\"" + bad +
-                          "\",\"checkState\":2,\"formatCode\":10,\"debitKind\":0,\"austrianVariant\":0,\"subtype\":0,"
-                          "\"isEmw\":0,\"edition\":\"3.0 aktuell ab 20.11.2016\",\"subset\":null,\"sclDate\":null,"
-                          "\"valid\":false,\"verdict\":\"invalid\",\"status\":1,\"messages\":[\"'" + bad +
-                          "' enthält ein XML Dokument, das nicht der Schemadefinition (3.0 aktuell ab 20.11.2016) "
-                          "entspricht!\",\"Erlaubte Kodierungen sind UTF-8 und ISO-8859, die Datei enthält keine "
-                          "Angabe!\",\"" + kRetiredCt30 + "\"],\"details\":[{\"text\":\"element 'Document' is not allowed for content model "
-                          "'(CstmrCdtTrfInitn)'\",\"line\":2,\"column\":67,\"kind\":0,\"severity\":\"error\"}],\"report\":[{\"text\":\"'" +
-                          bad + "' enthält ein XML Dokument, das nicht der Schemadefinition (3.0 aktuell ab 20.11.2016) "
-                                "entspricht!\",\"position\":0},{\"text\":\"Erlaubte Kodierungen sind UTF-8 und "
-                                "ISO-8859, die Datei enthält keine Angabe!\",\"position\":0},{\"text\":\"" + kRetiredCt30 +
-                                "\",\"position\":0},{\"text\":\"Zeile 2/67 : "
-                                "element 'Document' is not allowed for content model '(CstmrCdtTrfInitn)'\",\"position\":"
-                                "22}]}");
+    EXPECT_EQ(first,
+              "{\"file\":\"" + m_example +
+                  "\",\"checkState\":3,\"formatCode\":10,\"debitKind\":0,\"austrianVariant\":0,\"subtype\":0,"
+                  "\"isEmw\":0,\"edition\":\"3.0 aktuell ab 20.11.2016\",\"subset\":null,\"sclDate\":null,"
+                  "\"valid\":true,\"verdict\":\"valid\",\"status\":0,\"messages\":[\"'" +
+                  m_example + "' enthält ein korrektes SEPA XML Dokument (3.0 aktuell ab 20.11.2016)!\",\"" +
+                  kRetiredCt30 + "\"],\"details\":[],\"report\":[{\"text\":\"'" + m_example +
+                  "' enthält ein korrektes SEPA XML Dokument (3.0 aktuell ab 20.11.2016)!\",\"position\":0},"
+                  "{\"text\":\"" +
+                  kRetiredCt30 +
+                  "\",\"position\":0}],"
+                  // A payment file has its slip; a file without payment blocks has none.
+                  "\"summary\":{\"kind\":\"credit-transfer\",\"messageId\":\"VALORIX-BEISPIEL-0001\","
+                  "\"created\":\"2026-12-01T09:30:00\",\"initiator\":\"Muster Werkzeugbau GmbH\",\"sha256\":\"" +
+                  Sha256Hex(ReadFile(m_example)) +
+                  "\",\"totals\":{\"count\":2,\"sums\":{\"EUR\":\"1250.50\"},\"sumsReadable\":true,"
+                  "\"declaredCount\":\"2\",\"declaredSum\":\"1250.50\",\"countDiffers\":false,\"sumDiffers\":false},"
+                  "\"blocks\":[{\"id\":\"LOHN-2026-12\",\"kind\":\"Überweisung\",\"scheme\":null,\"sequence\":null,"
+                  "\"date\":\"2099-12-15\",\"owner\":{\"name\":\"Muster Werkzeugbau GmbH\",\"iban\":"
+                  "\"DE02120300000000202051\",\"bic\":\"\"},\"totals\":{\"count\":2,\"sums\":{\"EUR\":\"1250.50\"},"
+                  "\"sumsReadable\":true,\"declaredCount\":\"2\",\"declaredSum\":\"1250.50\",\"countDiffers\":false,"
+                  "\"sumDiffers\":false}}]}}");
+    EXPECT_EQ(
+        second,
+        "{\"file\":\"" + bad +
+            "\",\"checkState\":2,\"formatCode\":10,\"debitKind\":0,\"austrianVariant\":0,\"subtype\":0,"
+            "\"isEmw\":0,\"edition\":\"3.0 aktuell ab 20.11.2016\",\"subset\":null,\"sclDate\":null,"
+            "\"valid\":false,\"verdict\":\"invalid\",\"status\":1,\"messages\":[\"'" +
+            bad +
+            "' enthält ein XML Dokument, das nicht der Schemadefinition (3.0 aktuell ab 20.11.2016) "
+            "entspricht!\",\"Erlaubte Kodierungen sind UTF-8 und ISO-8859, die Datei enthält keine "
+            "Angabe!\",\"" +
+            kRetiredCt30 +
+            "\"],\"details\":[{\"text\":\"element 'Document' is not allowed for content model "
+            "'(CstmrCdtTrfInitn)'\",\"line\":2,\"column\":67,\"kind\":0,\"severity\":\"error\"}],\"report\":[{\"text\":\"'" +
+            bad +
+            "' enthält ein XML Dokument, das nicht der Schemadefinition (3.0 aktuell ab 20.11.2016) "
+            "entspricht!\",\"position\":0},{\"text\":\"Erlaubte Kodierungen sind UTF-8 und "
+            "ISO-8859, die Datei enthält keine Angabe!\",\"position\":0},{\"text\":\"" +
+            kRetiredCt30 +
+            "\",\"position\":0},{\"text\":\"Zeile 2/67 : "
+            "element 'Document' is not allowed for content model '(CstmrCdtTrfInitn)'\",\"position\":"
+            "22}]}");
 }
 
 // A rule's error makes the verdict negative: every field of the JSON says
@@ -176,8 +189,9 @@ TEST_F(Cli, JsonVerdictAgreesWithTheReport) {
     WriteFile(file, text);
     CliRun plain = Call({file});
     EXPECT_EQ(plain.status, 1);
-    const std::string negative = "'" + file + "' enthält ein XML Dokument, das nicht der Schemadefinition (3.0 aktuell ab "
-                                              "20.11.2016) entspricht!";
+    const std::string negative = "'" + file +
+                                 "' enthält ein XML Dokument, das nicht der Schemadefinition (3.0 aktuell ab "
+                                 "20.11.2016) entspricht!";
     EXPECT_EQ(plain.out.substr(0, plain.out.find('\n')), negative);
     CliRun r = Call({"--json", file});
     EXPECT_EQ(r.status, 1);
@@ -212,11 +226,12 @@ TEST_F(Cli, SeverityDecidesVerdictAndStatusInBothModes) {
         bool positive;
     } cases[] = {
         {"no finding", example, "", "", true},
-        {"an IBAN with wrong check digits",
-         edit("DE02100500000054540402", "DE03100500000054540402"), "IBAN ungültig!", "error", false},
+        {"an IBAN with wrong check digits", edit("DE02100500000054540402", "DE03100500000054540402"), "IBAN ungültig!",
+         "error", false},
         {"no reference", edit("<EndToEndId>LOHN-2026-12-0001<", "<EndToEndId>NOTPROVIDED<"),
          "Hinweis: Die eindeutige Referenz", "hint", true},
-        {"a guideline warning", edit("<Nm>Erika Mustermann</Nm>", "<Nm>Erika Mustermann</Nm><PstlAdr><Ctry>DE</Ctry></PstlAdr>"),
+        {"a guideline warning",
+         edit("<Nm>Erika Mustermann</Nm>", "<Nm>Erika Mustermann</Nm><PstlAdr><Ctry>DE</Ctry></PstlAdr>"),
          "Warnung: lt. Belegungsrichtlinien sollte das Element 'PstlAdr'", "warning", true},
         {"a repeated reference", edit("LOHN-2026-12-0002", "LOHN-2026-12-0001"),
          "Warnung: Die Ende-zu-Ende-Referenz 'LOHN-2026-12-0001'", "warning", true},
@@ -228,10 +243,11 @@ TEST_F(Cli, SeverityDecidesVerdictAndStatusInBothModes) {
     for (const auto& c : cases) {
         const std::string file = m_home / (std::to_string(++n) + ".xml");
         WriteFile(file, c.text);
-        const std::string sentence =
-            "'" + file + (c.positive ? "' enthält ein korrektes SEPA XML Dokument (3.0 aktuell ab 20.11.2016)!"
-                                     : "' enthält ein XML Dokument, das nicht der Schemadefinition (3.0 aktuell ab "
-                                       "20.11.2016) entspricht!");
+        const std::string sentence = "'" + file +
+                                     (c.positive
+                                          ? "' enthält ein korrektes SEPA XML Dokument (3.0 aktuell ab 20.11.2016)!"
+                                          : "' enthält ein XML Dokument, das nicht der Schemadefinition (3.0 aktuell ab "
+                                            "20.11.2016) entspricht!");
         for (const char* mode : {"", "--sax"}) {
             std::vector<std::string> args{"--scl", scl, file};
             if (*mode) args.insert(args.begin(), mode);
@@ -264,13 +280,22 @@ TEST_F(Cli, RetiredEditionHintOfAMismatchedNamespace) {
     WriteFile(debit, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document xmlns=\"" + iso +
                          "pain.008.001.10\"><CstmrDrctDbtInitn/></Document>");
     const std::string expected =
-        "'" + status + "' enthält ein XML Dokument, das nicht der Schemadefinition (3.0 aktuell ab 20.11.2016) "
-        "entspricht!\nDer Namensraum '" + iso + "pain.002.001.03' des Wurzelelements 'Document' entspricht nicht dem "
-        "erforderlichen Namensraum '" + iso + "pain.001.001.03'\nHinweis: Das Format pain.002.001.03 wird von deutschen "
+        "'" + status +
+        "' enthält ein XML Dokument, das nicht der Schemadefinition (3.0 aktuell ab 20.11.2016) "
+        "entspricht!\nDer Namensraum '" +
+        iso +
+        "pain.002.001.03' des Wurzelelements 'Document' entspricht nicht dem "
+        "erforderlichen Namensraum '" +
+        iso +
+        "pain.001.001.03'\nHinweis: Das Format pain.002.001.03 wird von deutschen "
         "Banken seit November 2025 nicht mehr angenommen!\nZeile 2/66 : no declaration found for element 'Document'\n'" +
-        debit + "' enthält ein XML Dokument, das nicht der Schemadefinition (2.5/2.6 aktuell bis 03.11.2013) entspricht!"
-        "\nDer Namensraum '" + iso + "pain.008.001.10' des Wurzelelements 'Document' entspricht nicht dem erforderlichen "
-        "Namensraum '" + iso + "pain.008.002.02'\nZeile 2/66 : no declaration found for element 'Document'\n";
+        debit +
+        "' enthält ein XML Dokument, das nicht der Schemadefinition (2.5/2.6 aktuell bis 03.11.2013) entspricht!"
+        "\nDer Namensraum '" +
+        iso +
+        "pain.008.001.10' des Wurzelelements 'Document' entspricht nicht dem erforderlichen "
+        "Namensraum '" +
+        iso + "pain.008.002.02'\nZeile 2/66 : no declaration found for element 'Document'\n";
     for (const char* mode : {"--", "--sax"}) {
         CliRun r = Call({mode, status, debit});
         EXPECT_EQ(r.status, 1) << mode;
@@ -321,8 +346,7 @@ TEST_F(Cli, OnlyRegularFilesAreRead) {
         const std::string text = "'" + entry +
                                  "' ist keine gewöhnliche Datei (sondern ein Ordner, ein Gerät oder eine Pipe) "
                                  "und wird nicht gelesen!\n";
-        for (const auto& args : {std::vector<std::string>{entry, m_example},
-                                 std::vector<std::string>{"--sax", entry},
+        for (const auto& args : {std::vector<std::string>{entry, m_example}, std::vector<std::string>{"--sax", entry},
                                  std::vector<std::string>{"--import-scl", entry, m_home / "NVSCL.INI"}}) {
             CliRun r = Call(args);
             EXPECT_EQ(r.status, 2) << entry;
@@ -343,9 +367,15 @@ TEST_F(Cli, ParallelChecksPrintAsOneAfterTheOther) {
     const std::string fixtures = std::string(VALORIX_SOURCE_DIR) + "/tests/fixtures/rules/";
     const std::string broken = m_home / "broken.xml";
     WriteFile(broken, "<?xml version=\"1.0\"?>\n<Document><a></b></Document>\n");
-    const std::vector<std::string> files = {fixtures + "direct-debit.xml", "/nonexistent/a.xml", m_example, broken,
-                                            fixtures + "duplicate-references.xml", fixtures + "umlaute.xml",
-                                            m_home.Path(), fixtures + "summary-two-blocks.xml", m_example};
+    const std::vector<std::string> files = {fixtures + "direct-debit.xml",
+                                            "/nonexistent/a.xml",
+                                            m_example,
+                                            broken,
+                                            fixtures + "duplicate-references.xml",
+                                            fixtures + "umlaute.xml",
+                                            m_home.Path(),
+                                            fixtures + "summary-two-blocks.xml",
+                                            m_example};
     for (const std::vector<std::string>& mode :
          {std::vector<std::string>{}, {"--sax"}, {"--json"}, {"--sax", "--json", "--summary"}}) {
         std::vector<std::string> serial = mode, parallel = mode;
@@ -423,9 +453,13 @@ TEST_F(Cli, HostileFilesEndInOneFatalFinding) {
     for (const char* mode : {"--", "--sax"}) {
         CliRun r = Call({mode, external});
         EXPECT_EQ(r.status, 1) << mode;
-        EXPECT_EQ(r.out, "'" + external + "' enthält ein XML Dokument, das nicht der Schemadefinition (3.0 aktuell ab "
-                         "20.11.2016) entspricht!\n" + kRetiredCt30 + "\nZeile 2/130 : empty content is not valid "
-                         "for content model '(CstmrCdtTrfInitn)'\n") << mode;
+        EXPECT_EQ(r.out, "'" + external +
+                             "' enthält ein XML Dokument, das nicht der Schemadefinition (3.0 aktuell ab "
+                             "20.11.2016) entspricht!\n" +
+                             kRetiredCt30 +
+                             "\nZeile 2/130 : empty content is not valid "
+                             "for content model '(CstmrCdtTrfInitn)'\n")
+            << mode;
     }
 }
 
@@ -436,12 +470,15 @@ TEST_F(Cli, HelpAndVersion) {
         std::vector<std::string> args;
         std::string out;  // the whole output, or its first line when it ends in no newline
     } cases[] = {
-        {{"--help"}, "Aufruf: valorix-check [--sax] [--json] [--data-dir ORDNER] [--scl DATEI] [--recursive] [-j N] "
-                     "DATEI|ORDNER|-..."},
+        {{"--help"},
+         "Aufruf: valorix-check [--sax] [--json] [--data-dir ORDNER] [--scl DATEI] [--recursive] [-j N] "
+         "DATEI|ORDNER|-..."},
         {{"--json", "-h", m_example}, "Aufruf: valorix-check"},
         {{"--version", "--scl", scl},
-         "valorix-check " VALORIX_VERSION_TEXT "\nStand des SCL Verzeichnisses: 01.12.2026\nVersion des Schemasatzes: 3\n"},
-        {{"--version"}, "valorix-check " VALORIX_VERSION_TEXT "\nStand des SCL Verzeichnisses: n.a.\nVersion des Schemasatzes: 3\n"},
+         "valorix-check " VALORIX_VERSION_TEXT
+         "\nStand des SCL Verzeichnisses: 01.12.2026\nVersion des Schemasatzes: 3\n"},
+        {{"--version"},
+         "valorix-check " VALORIX_VERSION_TEXT "\nStand des SCL Verzeichnisses: n.a.\nVersion des Schemasatzes: 3\n"},
     };
     for (const auto& c : cases) {
         CliRun r = Call(c.args);
@@ -452,15 +489,17 @@ TEST_F(Cli, HelpAndVersion) {
     }
     // One line per option.
     const std::string help = Call({"--help"}).out;
-    for (const char* option : {"-h, --help", "--version", "--sax", "--json", "--recursive", "--name NAME", "--html DATEI", "--data-dir",
-                               "--scl", "--import-scl", "--import-blz", "--valid-from", "--update-scl", "--publish-scl"})
+    for (const char* option :
+         {"-h, --help", "--version", "--sax", "--json", "--recursive", "--name NAME", "--html DATEI", "--data-dir",
+          "--scl", "--import-scl", "--import-blz", "--valid-from", "--update-scl", "--publish-scl"})
         EXPECT_NE(help.find("\n  " + std::string(option)), std::string::npos) << option;
     EXPECT_FALSE(fs::exists(m_home / "data/Norvane/Valorix/pain.001.001.03.xsd"));
 }
 
 TEST_F(Cli, StandardInput) {
     const std::string text = ReadFile(m_example);
-    const std::string verdict = "' enthält ein korrektes SEPA XML Dokument (3.0 aktuell ab 20.11.2016)!\n" + kRetiredCt30 + "\n";
+    const std::string verdict = "' enthält ein korrektes SEPA XML Dokument (3.0 aktuell ab 20.11.2016)!\n" +
+                                kRetiredCt30 + "\n";
     for (const std::string mode : {"tree", "--sax"}) {
         auto with = [&](std::vector<std::string> args) {
             if (mode == "--sax") args.insert(args.begin(), mode);
@@ -475,9 +514,10 @@ TEST_F(Cli, StandardInput) {
     }
     CliRun bad = Call({"-"}, "<Document>");
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.out, "'-' beginnt nicht mit einer XML Deklaration (<?xml ...)!\n'-' ist kein oder ein formal fehlerhaftes "
-                       "XML Dokument!\nZeile 1/11 : input ended before all started tags were ended; last tag started is "
-                       "'Document'\n");
+    EXPECT_EQ(bad.out,
+              "'-' beginnt nicht mit einer XML Deklaration (<?xml ...)!\n'-' ist kein oder ein formal fehlerhaftes "
+              "XML Dokument!\nZeile 1/11 : input ended before all started tags were ended; last tag started is "
+              "'Document'\n");
     // Standard input is read once; a name belongs to it.
     for (const auto& args : {std::vector<std::string>{"-", "-"}, std::vector<std::string>{"--name", "x", m_example},
                              std::vector<std::string>{"--name", "x", "--import-scl", "-"}}) {
@@ -571,8 +611,9 @@ TEST_F(Cli, JsonLineForEveryArgument) {
 #ifndef _WIN32
     const std::string fifo = m_home / "pipe.xml";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    refused.push_back({fifo, "'" + fifo + "' ist keine gewöhnliche Datei (sondern ein Ordner, ein Gerät oder eine Pipe) "
-                                          "und wird nicht gelesen!"});
+    refused.push_back({fifo, "'" + fifo +
+                                 "' ist keine gewöhnliche Datei (sondern ein Ordner, ein Gerät oder eine Pipe) "
+                                 "und wird nicht gelesen!"});
 #endif
     std::vector<std::string> args{"--json", m_example};
     for (const auto& [file, message] : refused) args.push_back(file);
@@ -605,8 +646,9 @@ TEST_F(Cli, JsonLineForEveryArgument) {
     WriteFile(big, ReadFile(m_example));
     fs::resize_file(big, 3 << 20);
     CliRun r = Call({"--json", big});
-    const std::string message = "'" + big + "' kann nicht geprüft werden: sie ist 3 MB groß, geprüft werden Dateien bis 1 MB "
-                                            "(Einstellung OPTION/MAXFILEMB)!";
+    const std::string message = "'" + big +
+                                "' kann nicht geprüft werden: sie ist 3 MB groß, geprüft werden Dateien bis 1 MB "
+                                "(Einstellung OPTION/MAXFILEMB)!";
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "valorix-check: " + message + "\n");
     EXPECT_EQ(nlohmann::json::parse(r.out)["messages"], nlohmann::json::array({message}));
@@ -808,8 +850,9 @@ TEST_F(Cli, DataFolderLoadsItsSchemasWhateverItsName) {
 #endif
     const fs::path cwd = fs::current_path();
     fs::current_path(m_home.Path());
-    const std::string expected =
-        "'" + m_example + "' enthält ein korrektes SEPA XML Dokument (3.0 aktuell ab 20.11.2016)!\n" + kRetiredCt30 + "\n";
+    const std::string expected = "'" + m_example +
+                                 "' enthält ein korrektes SEPA XML Dokument (3.0 aktuell ab 20.11.2016)!\n" +
+                                 kRetiredCt30 + "\n";
     std::vector<std::string> dirs = {m_home / "home/jürgen/.local/share/Norvane/Valorix", std::string("relativ/daten"),
                                      m_home / "100% sicher/Meine Daten"};
 #ifndef _WIN32
@@ -865,14 +908,14 @@ TEST_F(Cli, CheckWithoutAnSclDirectorySaysSoOnce) {
     }
     const std::string file = m_home / "mit-bic.xml";
     WriteFile(file, text);
-    const std::string verdict = "'" + file + "' enthält ein korrektes SEPA XML Dokument (3.9 (GBIC_5) aktuell ab November 2025)!\n";
+    const std::string verdict = "'" + file +
+                                "' enthält ein korrektes SEPA XML Dokument (3.9 (GBIC_5) aktuell ab November 2025)!\n";
     const std::string hint = "Hinweis: Kein SCL Verzeichnis vorhanden, die BICs wurden nicht gegen das SEPA SCL "
                              "Verzeichnis der Bundesbank geprüft.\n";
     const std::string listed = m_home / "listed.ini", partly = m_home / "partly.ini";
     WriteFile(listed, "[BIC]\r\nSTAND=261201\r\nCOBADEFFXXX=1111\r\nMARKDEF1100=1111\r\n");
     WriteFile(partly, "[BIC]\r\nSTAND=261201\r\nCOBADEFFXXX=1111\r\n");
-    const std::string notListed =
-        "BIC 'MARKDEF1100' ist nicht im SEPA SCL Verzeichnis der Bundesbank enthalten!";
+    const std::string notListed = "BIC 'MARKDEF1100' ist nicht im SEPA SCL Verzeichnis der Bundesbank enthalten!";
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -898,7 +941,8 @@ TEST_F(Cli, CheckWithoutAnSclDirectorySaysSoOnce) {
 
 TEST_F(Cli, HostileFilesEndInAClearMessage) {
     const std::string example = ReadFile(m_example);
-    const std::string verdictTail = "' enthält ein korrektes SEPA XML Dokument (3.0 aktuell ab 20.11.2016)!\n" + kRetiredCt30 + "\n";
+    const std::string verdictTail = "' enthält ein korrektes SEPA XML Dokument (3.0 aktuell ab 20.11.2016)!\n" +
+                                    kRetiredCt30 + "\n";
     const std::string nul = m_home / "nulbyte.xml";  // "nul.xml" is the null device on Windows
     WriteFile(nul, example + '\0' + "<junk/>");
     const std::string hidden = m_home / "hidden.xml";
@@ -920,12 +964,16 @@ TEST_F(Cli, HostileFilesEndInAClearMessage) {
     } cases[] = {
         {nul, 1, "'" + nul + "' ist kein oder ein formal fehlerhaftes XML Dokument!\nZeile 82/1 : " + nulText + "\n", ""},
         {hidden, 1,
-         "'" + hidden + "' ist kein oder ein formal fehlerhaftes XML Dokument!\n"
-         "Zeile 10/13 : input ended before all started tags were ended; last tag started is 'Nm'\n"
-         "Zeile 10/13 : " + nulText + "\n", ""},
+         "'" + hidden +
+             "' ist kein oder ein formal fehlerhaftes XML Dokument!\n"
+             "Zeile 10/13 : input ended before all started tags were ended; last tag started is 'Nm'\n"
+             "Zeile 10/13 : " +
+             nulText + "\n",
+         ""},
         {huge, 2, "",
-         "valorix-check: '" + huge + "' kann nicht geprüft werden: sie ist 3072 MB groß, geprüft werden Dateien bis 2048 MB "
-         "(Einstellung OPTION/MAXFILEMB)!\n"},
+         "valorix-check: '" + huge +
+             "' kann nicht geprüft werden: sie ist 3072 MB groß, geprüft werden Dateien bis 2048 MB "
+             "(Einstellung OPTION/MAXFILEMB)!\n"},
 #ifndef _WIN32
         {newline, 0, "'" + m_home.Path() + "/zeile\\nzwei\\t.xml" + verdictTail, ""},
 #endif
@@ -945,10 +993,12 @@ TEST_F(Cli, HostileFilesEndInAClearMessage) {
     fs::resize_file(huge, 1 << 20);
     CliRun within = Call({huge});
     EXPECT_EQ(within.status, 1) << within.err;
-    EXPECT_EQ(within.out, "'" + huge + "' ist kein oder ein formal fehlerhaftes XML Dokument!\nZeile 82/1 : " + nulText + "\n");
+    EXPECT_EQ(within.out,
+              "'" + huge + "' ist kein oder ein formal fehlerhaftes XML Dokument!\nZeile 82/1 : " + nulText + "\n");
     fs::resize_file(huge, (1 << 20) + 1);
-    EXPECT_EQ(Call({huge}).err, "valorix-check: '" + huge + "' kann nicht geprüft werden: sie ist 2 MB groß, geprüft werden "
-                                "Dateien bis 1 MB (Einstellung OPTION/MAXFILEMB)!\n");
+    EXPECT_EQ(Call({huge}).err, "valorix-check: '" + huge +
+                                    "' kann nicht geprüft werden: sie ist 2 MB groß, geprüft werden "
+                                    "Dateien bis 1 MB (Einstellung OPTION/MAXFILEMB)!\n");
 #ifndef _WIN32
     // JSON keeps the name as it is and escapes it.
     CliRun json = Call({"--json", newline});
@@ -1002,9 +1052,11 @@ TEST_F(Cli, NoMemoryForTheFileEndsInAMessage) {
     ASSERT_EQ(waitpid(child, &wstatus, 0), child);
     ASSERT_TRUE(WIFEXITED(wstatus)) << wstatus;
     EXPECT_EQ(WEXITSTATUS(wstatus), 2);
-    EXPECT_EQ(ReadFile(errFile), "valorix-check: Für die Prüfung der Datei '" + huge + "' reicht der Arbeitsspeicher nicht aus!\n");
+    EXPECT_EQ(ReadFile(errFile),
+              "valorix-check: Für die Prüfung der Datei '" + huge + "' reicht der Arbeitsspeicher nicht aus!\n");
     // The next file is checked all the same.
-    EXPECT_EQ(ReadFile(outFile), "'" + m_example + "' enthält ein korrektes SEPA XML Dokument (3.0 aktuell ab 20.11.2016)!\n" +
+    EXPECT_EQ(ReadFile(outFile), "'" + m_example +
+                                     "' enthält ein korrektes SEPA XML Dokument (3.0 aktuell ab 20.11.2016)!\n" +
                                      kRetiredCt30 + "\n");
     // Standard input without end, while it is read.
     CliRun stream = InChild([&] {
@@ -1018,7 +1070,8 @@ TEST_F(Cli, NoMemoryForTheFileEndsInAMessage) {
         return Call({"--name", "eingang.xml", "-", m_example}, in);
     });
     EXPECT_EQ(stream.status, 2);
-    EXPECT_EQ(stream.err, "valorix-check: Für die Prüfung der Datei 'eingang.xml' reicht der Arbeitsspeicher nicht aus!\n");
+    EXPECT_EQ(stream.err,
+              "valorix-check: Für die Prüfung der Datei 'eingang.xml' reicht der Arbeitsspeicher nicht aus!\n");
     EXPECT_NE(stream.out.find("korrektes SEPA XML Dokument"), std::string::npos);
 #endif
 }
@@ -1115,9 +1168,10 @@ TEST_F(Cli, HtmlReportOfHostileText) {
     EXPECT_EQ(std::system(("xmllint --noout --nonet '" + page + "'").c_str()), 0);
 #endif
     const std::string html = ReadFile(page);
-    for (const std::string& part : {std::string("<span class=\"tx\">\\uFFFF"),
-                                    std::string("<span class=\"an\">a</span>=<span class=\"av\">&quot;1&gt;2&quot;</span>"),
-                                    std::string("<title>Prüfbericht zwei\u240AZeilen.xml</title>")})
+    for (const std::string& part :
+         {std::string("<span class=\"tx\">\\uFFFF"),
+          std::string("<span class=\"an\">a</span>=<span class=\"av\">&quot;1&gt;2&quot;</span>"),
+          std::string("<title>Prüfbericht zwei\u240AZeilen.xml</title>")})
         EXPECT_NE(html.find(part), std::string::npos) << part;
 }
 
@@ -1261,7 +1315,8 @@ TEST_F(Cli, ChecksAtOnceOnOneNewDataFolderAgree) {
 #ifdef _WIN32
     GTEST_SKIP() << "no fork on Windows";
 #else
-    const std::vector<std::string> files = {m_example, std::string(VALORIX_SOURCE_DIR) + "/examples/ueberweisung-pain.001.001.09.xml",
+    const std::vector<std::string> files = {m_example,
+                                            std::string(VALORIX_SOURCE_DIR) + "/examples/ueberweisung-pain.001.001.09.xml",
                                             FixturesDir() + "/rules/credit-transfer-2019.xml"};
     const std::string data = m_home / "gemeinsam";
     std::vector<std::string> args = {"--no-history", "-j", "1", "--data-dir", data};
@@ -1306,11 +1361,13 @@ TEST_F(Cli, WritesThatFailAreSaidAndLeaveNoPart) {
     const CliRun again = Call(args);
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(again.err, "");
-    for (const SchemaRow& row : kSchemaTable) EXPECT_TRUE(fs::is_regular_file(data + "/" + row.fileName)) << row.fileName;
+    for (const SchemaRow& row : kSchemaTable)
+        EXPECT_TRUE(fs::is_regular_file(data + "/" + row.fileName)) << row.fileName;
 
     const std::string page = m_home / "r.html";
     WriteFile(page, "alt");
-    const std::string report = RunAtOnce({{"--no-history", "--data-dir", data, "--html", page, m_example}}, m_home.Path(), 4096).at(0);
+    const std::string report =
+        RunAtOnce({{"--no-history", "--data-dir", data, "--html", page, m_example}}, m_home.Path(), 4096).at(0);
     EXPECT_EQ(report.substr(0, 2), "2\n");
     EXPECT_NE(report.find("valorix-check: Bericht '" + page + "' kann nicht geschrieben werden\n"), std::string::npos)
         << report;
@@ -1446,7 +1503,8 @@ TEST_F(Cli, SumsBeyond64BitsAndUnreadableAmounts) {
         EXPECT_EQ(out.find(wrong), std::string::npos) << mode << out;
         EXPECT_EQ(out.find("abweichend"), std::string::npos) << mode << out;
         EXPECT_NE(out.find("\nSumme: 0.00 EUR (nicht alle Beträge lesbar) (angegeben: 2E-1, nicht lesbar)\n"),
-                  std::string::npos) << mode << out;
+                  std::string::npos)
+            << mode << out;
         EXPECT_NE(out.find("\n  Summe: 0.00 EUR (nicht alle Beträge lesbar) (angegeben: 1250.50)\n"), std::string::npos)
             << mode << out;
         const auto [file, block] = totals(unreadable);

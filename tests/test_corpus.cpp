@@ -78,7 +78,8 @@ TEST_F(Corpus, EverySampleHasItsFormatVerdictAndOracleAnswer) {
         const std::string cmd = "xmllint --noout --schema " + ShellQuote(doc->SchemaPath()) + " " +
                                 ShellQuote(entry.path().string()) + " >/dev/null 2>&1";
         const bool xmllintValid = std::system(cmd.c_str()) == 0;
-        if (e.oracleDifference.empty()) EXPECT_EQ(xercesValid, xmllintValid) << name << " against " << doc->SchemaPath();
+        if (e.oracleDifference.empty())
+            EXPECT_EQ(xercesValid, xmllintValid) << name << " against " << doc->SchemaPath();
         else EXPECT_NE(xercesValid, xmllintValid) << name << ": " << e.oracleDifference;
     }
     EXPECT_EQ(files, static_cast<int>(table.size()));

@@ -55,7 +55,8 @@ TEST(SaxPass, PathsAndTexts) {
         std::string text;
         std::vector<std::pair<std::string, std::string>> pairs;
     } cases[] = {
-        {"repeated paths stay separate", "<D><P><M>1</M><N>n</N></P><P><M>2</M></P></D>",
+        {"repeated paths stay separate",
+         "<D><P><M>1</M><N>n</N></P><P><M>2</M></P></D>",
          {{"D/P/M", "1"}, {"D/P/N", "n"}, {"D/P/M", "2"}}},
         {"the same path without text between joins", "<D><P><M>1</M></P><P><M>2</M></P></D>", {{"D/P/M", "12"}}},
         {"prefixes are kept", "<p:D xmlns:p=\"urn:x\"><p:G><p:M>x</p:M></p:G></p:D>", {{"p:D/p:G/p:M", "x"}}},
@@ -101,12 +102,11 @@ TEST(SaxPass, FailuresAndFindings) {
 TEST(SaxPass, CollectingPass) {
     std::vector<std::string> names, values;
     EventRuleProcessor p(&names, &values);
-    const std::string text =
-        "<p:Document xmlns:p=\"urn:iso:std:iso:20022:tech:xsd:pain.008.001.02\" a=\"1\"><p:X>"
-        "<p:PmtTpInf><p:SvcLvl><p:Cd>SEPA</p:Cd></p:SvcLvl></p:PmtTpInf>"
-        "<PmtTpInf><SvcLvl><Cd>SEPA</Cd></SvcLvl><LclInstrm><Cd>CORE</Cd></LclInstrm></PmtTpInf>"
-        "<PmtTpInf><SvcLvl><Cd>URGP</Cd></SvcLvl><LclInstrm><Cd>B2B</Cd></LclInstrm></PmtTpInf>"
-        "<PmtTpInf><SvcLvl><Cd>SEPA</Cd></SvcLvl></PmtTpInf></p:X></p:Document>";
+    const std::string text = "<p:Document xmlns:p=\"urn:iso:std:iso:20022:tech:xsd:pain.008.001.02\" a=\"1\"><p:X>"
+                             "<p:PmtTpInf><p:SvcLvl><p:Cd>SEPA</p:Cd></p:SvcLvl></p:PmtTpInf>"
+                             "<PmtTpInf><SvcLvl><Cd>SEPA</Cd></SvcLvl><LclInstrm><Cd>CORE</Cd></LclInstrm></PmtTpInf>"
+                             "<PmtTpInf><SvcLvl><Cd>URGP</Cd></SvcLvl><LclInstrm><Cd>B2B</Cd></LclInstrm></PmtTpInf>"
+                             "<PmtTpInf><SvcLvl><Cd>SEPA</Cd></SvcLvl></PmtTpInf></p:X></p:Document>";
     ASSERT_EQ(RunSaxPass(text, &p, "", true), 0);
     EXPECT_EQ(p.RootName(), "p:Document");
     EXPECT_EQ(p.RootUri(), "urn:iso:std:iso:20022:tech:xsd:pain.008.001.02");
@@ -186,9 +186,15 @@ TEST_F(EventMode, SameFixtureBothModes) {
     EXPECT_EQ(event, expectedEvent);
     const std::vector<std::string> expectedTree = {
         "Zeile 4/69 : Maximal zwei Nachkommastellen erlaubt!",
-        expectedEvent[0], expectedEvent[1], expectedEvent[2], expectedEvent[3],
+        expectedEvent[0],
+        expectedEvent[1],
+        expectedEvent[2],
+        expectedEvent[3],
         "Zeile 12/59 : Fehler: Gläubigeridentfikation ist ungültig!",
-        expectedEvent[5], expectedEvent[6], expectedEvent[7], expectedEvent[8],
+        expectedEvent[5],
+        expectedEvent[6],
+        expectedEvent[7],
+        expectedEvent[8],
         "Zeile 4/69 : Summe der Beträge ist fehlerhaft!",
         "Zeile 6/66 : Summe der Beträge ist fehlerhaft!",
     };
@@ -253,8 +259,8 @@ TEST_F(EventMode, EditionsAfterThreeZeroHaveTheSameRules) {
          {"Zeile 4/107 : Maximal zwei Nachkommastellen erlaubt!", "Zeile 4/129 : " + nm, "Zeile 7/33 : " + executed,
           "Zeile 8/80 : " + guideline, "Zeile 10/48 : " + foreign,
           "Zeile 11/57 : Hinweis: Die eindeutige Referenz sollte angegeben werden!", "Zeile 11/158 : " + unknown,
-          "Zeile 11/253 : IBAN ungültig!", "Zeile 15/46 : " + executed, "Zeile 4/83 : Anzahl Transaktionen ist fehlerhaft!",
-          "Zeile 4/107 : " + sum, "Zeile 14/87 : " + sum}},
+          "Zeile 11/253 : IBAN ungültig!", "Zeile 15/46 : " + executed,
+          "Zeile 4/83 : Anzahl Transaktionen ist fehlerhaft!", "Zeile 4/107 : " + sum, "Zeile 14/87 : " + sum}},
     };
     for (const auto& c : cases) {
         const std::string text = ReadFile(FixturesDir() + "/rules/" + c.fixture);
@@ -282,21 +288,37 @@ TEST_F(EventMode, MandateRulesDifferFromTreeMode) {
         {"details, indicator false", "<AmdmntInd>false</AmdmntInd>" + details, {notAllowed + "@29"}, {notAllowed + "@29"}},
         {"details without indicator", "<MndtId>1</MndtId>" + details, {notAllowed + "@78"}, {notAllowed + "@19"}},
         {"SMNDA with RCUR in 3.0 is allowed", "<AmdmntInd>true</AmdmntInd>" + smndaDetails, {}, {}},
-        {"SMNDA with RCUR in 2.7: at the identifier, after the original agent", "<AmdmntInd>true</AmdmntInd>" + smndaDetails,
-         {smnda + "@89"}, {smnda + "@124"}, "pain.008.003.02"},
+        {"SMNDA with RCUR in 2.7: at the identifier, after the original agent",
+         "<AmdmntInd>true</AmdmntInd>" + smndaDetails,
+         {smnda + "@89"},
+         {smnda + "@124"},
+         "pain.008.003.02"},
         {"SMNDA as a mandate identifier is no amendment", "<MndtId>SMNDA</MndtId>", {}, {}, "pain.008.003.02"},
         {"SMNDA with RCUR in 3.9 is allowed", "<AmdmntInd>true</AmdmntInd>" + smndaDetails, {}, {}, "pain.008.001.08"},
-        {"3.9: details without indicator", "<MndtId>1</MndtId>" + details, {notAllowed + "@78"}, {notAllowed + "@19"},
+        {"3.9: details without indicator",
+         "<MndtId>1</MndtId>" + details,
+         {notAllowed + "@78"},
+         {notAllowed + "@19"},
          "pain.008.001.08"},
-        {"3.9: indicator without details", "<AmdmntInd>true</AmdmntInd>", {missing + "@28"}, {missing + "@28"},
+        {"3.9: indicator without details",
+         "<AmdmntInd>true</AmdmntInd>",
+         {missing + "@28"},
+         {missing + "@28"},
          "pain.008.001.08"},
-        {"SMNDA without a true indicator", "<AmdmntInd>false</AmdmntInd>" + smndaDetails, {notAllowed + "@29"},
-         {notAllowed + "@29"}, "pain.008.003.02"},
+        {"SMNDA without a true indicator",
+         "<AmdmntInd>false</AmdmntInd>" + smndaDetails,
+         {notAllowed + "@29"},
+         {notAllowed + "@29"},
+         "pain.008.003.02"},
         {"the boolean 1 is true", "<AmdmntInd>1</AmdmntInd>", {missing + "@25"}, {missing + "@25"}},
         {"the boolean 0 is false", "<AmdmntInd>0</AmdmntInd>" + details, {notAllowed + "@25"}, {notAllowed + "@25"}},
-        {"empty details with indicator true", "<AmdmntInd>true</AmdmntInd><AmdmntInfDtls></AmdmntInfDtls>",
-         {missing + "@28"}, {missing + "@28"}},
-        {"empty details without indicator: tree mode only", "<MndtId>1</MndtId><AmdmntInfDtls></AmdmntInfDtls>", {},
+        {"empty details with indicator true",
+         "<AmdmntInd>true</AmdmntInd><AmdmntInfDtls></AmdmntInfDtls>",
+         {missing + "@28"},
+         {missing + "@28"}},
+        {"empty details without indicator: tree mode only",
+         "<MndtId>1</MndtId><AmdmntInfDtls></AmdmntInfDtls>",
+         {},
          {notAllowed + "@19"}},
     };
     for (const auto& c : cases) {
@@ -321,7 +343,8 @@ TEST_F(EventMode, HintsAndWarningsDoNotFail) {
     EXPECT_EQ(m_doc->Result().state, 2);
     ASSERT_EQ(m_doc->Result().findings.size(), 1u);
     // A guideline warning is advice: the bank takes the file, in both modes.
-    text.replace(text.find("<Nm>Erika Mustermann</Nm>"), 25, "<Nm>Erika Mustermann</Nm><PstlAdr><Ctry>DE</Ctry></PstlAdr>");
+    text.replace(text.find("<Nm>Erika Mustermann</Nm>"), 25,
+                 "<Nm>Erika Mustermann</Nm><PstlAdr><Ctry>DE</Ctry></PstlAdr>");
     EXPECT_EQ(Report(text, true, "h.xml")[0],
               "'h.xml' enthält ein korrektes SEPA XML Dokument (3.0 aktuell ab 20.11.2016)!");
     EXPECT_EQ(Report(text, false, "h.xml")[0],
@@ -332,7 +355,8 @@ TEST_F(EventMode, CreditorIdentifierPlacement) {
     const std::string id = "<CdtrSchmeId><Id><PrvtId><Othr><Id>DE98ZZZ09999999999</Id></Othr></PrvtId></Id></CdtrSchmeId>";
     auto block = [&](bool atBlock, std::initializer_list<bool> perTx) {
         std::string b = "<PmtInf>" + std::string(atBlock ? id : "");
-        for (bool t : perTx) b += "<DrctDbtTxInf><DrctDbtTx>" + std::string(t ? id : "") + "</DrctDbtTx></DrctDbtTxInf>";
+        for (bool t : perTx)
+            b += "<DrctDbtTxInf><DrctDbtTx>" + std::string(t ? id : "") + "</DrctDbtTx></DrctDbtTxInf>";
         return b + "</PmtInf>";
     };
     struct Case {
@@ -350,7 +374,8 @@ TEST_F(EventMode, CreditorIdentifierPlacement) {
     };
     for (const auto& c : cases) {
         const std::string text = "<?xml version=\"1.0\"?><Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.008.001.02\">"
-                                 "<CstmrDrctDbtInitn>" + c.blocks + "</CstmrDrctDbtInitn></Document>";
+                                 "<CstmrDrctDbtInitn>" +
+                                 c.blocks + "</CstmrDrctDbtInitn></Document>";
         Report(text, true);
         EXPECT_EQ(CheckDocumentProbe::CreditorIdPlacement(*m_doc), c.placement) << c.name;
         // Both modes read the placement alike.
@@ -445,8 +470,8 @@ TEST_F(EventMode, EarlyStopAndRepeatedNamespaceInBothModes) {
         bool verdict;  // a verdict heads the report
         bool repeated;
     } cases[] = {
-        {"not a SEPA root: no verdict, no hint", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Foo xmlns=\"urn:x\"><a>1</a></Foo>", false,
-         false},
+        {"not a SEPA root: no verdict, no hint",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Foo xmlns=\"urn:x\"><a>1</a></Foo>", false, false},
         {"a child repeats the root's namespace",
          "<?xml version=\"1.0\"?><Document xmlns=\"" + ns + "\"><CstmrCdtTrfInitn xmlns=\"" + ns +
              "\"><GrpHdr/></CstmrCdtTrfInitn></Document>",
@@ -477,7 +502,8 @@ namespace valorix::test {
 TEST_F(EventMode, CountsAndSumsAsTheElementsEnd) {
     auto file = [](const std::string& blocks, const std::string& group) {
         return "<?xml version=\"1.0\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.001.001.03\"><CstmrCdtTrfInitn>\n"
-               "<GrpHdr>" + group + "</GrpHdr>\n" + blocks + "</CstmrCdtTrfInitn></Document>";
+               "<GrpHdr>" +
+               group + "</GrpHdr>\n" + blocks + "</CstmrCdtTrfInitn></Document>";
     };
     auto tx = [](const char* amount) {
         return std::string("<CdtTrfTxInf><Amt><InstdAmt Ccy=\"EUR\">") + amount + "</InstdAmt></Amt></CdtTrfTxInf>";
@@ -489,7 +515,8 @@ TEST_F(EventMode, CountsAndSumsAsTheElementsEnd) {
         std::string text;
         std::vector<std::string> findings;  // "line: text", in report order
     } cases[] = {
-        {"consistent: 10, 10.0 and 10.00 count the same", file("<PmtInf>" + declared3 + "\n" + three + "</PmtInf>\n", declared3),
+        {"consistent: 10, 10.0 and 10.00 count the same",
+         file("<PmtInf>" + declared3 + "\n" + three + "</PmtInf>\n", declared3),
          {}},
         {"a fourth transaction: the block's pair, then the group header's",
          file("<PmtInf>" + declared3 + "\n" + three + tx("0.01") + "</PmtInf>\n", declared3),
@@ -521,26 +548,41 @@ TEST_F(EventMode, CountsAndSumsAsTheElementsEnd) {
         std::string transactions;
         std::vector<std::string> findings;
     } large[] = {
-        {"3,000,000,000.00 adds up", "<NbOfTxs>3</NbOfTxs><CtrlSum>3000000000.00</CtrlSum>", billion + billion + billion,
-         {}},
-        {"2,147,483,648.00 differs by a cent", "<NbOfTxs>2</NbOfTxs><CtrlSum>2147483648.00</CtrlSum>",
-         tx("1147483648.00") + tx("999999999.99"), {"3: Summe der Beträge ist fehlerhaft!"}},
-        {"beyond 64 bits, adds up", "<NbOfTxs>2</NbOfTxs><CtrlSum>922337203685477.59</CtrlSum>",
-         tx("922337203685477.58") + tx("0.01"), {}},
-        {"the largest control sum of the schemas, a cent off", "<NbOfTxs>1</NbOfTxs><CtrlSum>9999999999999999.99</CtrlSum>",
-         tx("9999999999999999.98"), {"3: Summe der Beträge ist fehlerhaft!"}},
-        {"a sixth decimal place counts", "<NbOfTxs>1</NbOfTxs><CtrlSum>1.12345</CtrlSum>", tx("1.123456"),
+        {"3,000,000,000.00 adds up", "<NbOfTxs>3</NbOfTxs><CtrlSum>3000000000.00</CtrlSum>", billion + billion + billion, {}},
+        {"2,147,483,648.00 differs by a cent",
+         "<NbOfTxs>2</NbOfTxs><CtrlSum>2147483648.00</CtrlSum>",
+         tx("1147483648.00") + tx("999999999.99"),
          {"3: Summe der Beträge ist fehlerhaft!"}},
-        {"a control sum beyond the range", "<NbOfTxs>1</NbOfTxs><CtrlSum>1000000000000000000000.00</CtrlSum>", billion,
+        {"beyond 64 bits, adds up",
+         "<NbOfTxs>2</NbOfTxs><CtrlSum>922337203685477.59</CtrlSum>",
+         tx("922337203685477.58") + tx("0.01"),
+         {}},
+        {"the largest control sum of the schemas, a cent off",
+         "<NbOfTxs>1</NbOfTxs><CtrlSum>9999999999999999.99</CtrlSum>",
+         tx("9999999999999999.98"),
+         {"3: Summe der Beträge ist fehlerhaft!"}},
+        {"a sixth decimal place counts",
+         "<NbOfTxs>1</NbOfTxs><CtrlSum>1.12345</CtrlSum>",
+         tx("1.123456"),
+         {"3: Summe der Beträge ist fehlerhaft!"}},
+        {"a control sum beyond the range",
+         "<NbOfTxs>1</NbOfTxs><CtrlSum>1000000000000000000000.00</CtrlSum>",
+         billion,
          {tooLarge}},
-        {"amounts whose sum leaves the range", "<NbOfTxs>2</NbOfTxs><CtrlSum>1</CtrlSum>",
-         tx("999999999999999999999") + tx("999999999999999999999"), {tooLarge}},
-        {"amounts in exponent notation and letters", "<NbOfTxs>2</NbOfTxs><CtrlSum>100001</CtrlSum>",
-         tx("1e5") + tx("abc"), {unreadable}},
+        {"amounts whose sum leaves the range",
+         "<NbOfTxs>2</NbOfTxs><CtrlSum>1</CtrlSum>",
+         tx("999999999999999999999") + tx("999999999999999999999"),
+         {tooLarge}},
+        {"amounts in exponent notation and letters",
+         "<NbOfTxs>2</NbOfTxs><CtrlSum>100001</CtrlSum>",
+         tx("1e5") + tx("abc"),
+         {unreadable}},
         {"an empty amount", "<NbOfTxs>2</NbOfTxs><CtrlSum>5</CtrlSum>", tx("5") + tx(""), {unreadable}},
         {"an empty control sum", "<NbOfTxs>1</NbOfTxs><CtrlSum/>", tx("5"), {unreadable}},
         {"a malformed control sum", "<NbOfTxs>1</NbOfTxs><CtrlSum>1.-5</CtrlSum>", tx("1.05"), {unreadable}},
-        {"the smallest 32-bit count", "<NbOfTxs>-2147483648</NbOfTxs><CtrlSum>2000000000</CtrlSum>", billion + billion,
+        {"the smallest 32-bit count",
+         "<NbOfTxs>-2147483648</NbOfTxs><CtrlSum>2000000000</CtrlSum>",
+         billion + billion,
          {"3: Anzahl Transaktionen ist fehlerhaft!"}},
     };
     for (bool sax : {false, true}) {
@@ -592,7 +634,8 @@ TEST_F(EventMode, FindingsStandAfterTheirOwnElementInBothModes) {
         "<IBAN>DE00123456780000000000</IBAN></Id></DbtrAcct></DrctDbtTxInf>\n"
         "</PmtInf></CstmrDrctDbtInitn></Document>";
     const std::vector<std::string> tree = {
-        After(text, 3, "<PstlAdr/>") + "Warnung: lt. Belegungsrichtlinien sollte das Element 'PstlAdr' nicht belegt werden!",
+        After(text, 3, "<PstlAdr/>") +
+            "Warnung: lt. Belegungsrichtlinien sollte das Element 'PstlAdr' nicht belegt werden!",
         After(text, 4, "</ReqdColltnDt>") + "Hinweis: Das Einzugsdatum liegt nicht in der Zukunft!",
         After(text, 4, "</Id>") + "Fehler: Gläubigeridentfikation ist ungültig!",
         After(text, 5, "<EndToEndId/>") + "Hinweis: Die eindeutige Referenz sollte angegeben werden!",
@@ -612,7 +655,8 @@ TEST_F(EventMode, FindingsStandAfterTheirOwnElementInBothModes) {
     const std::vector<std::string> event = rules(Report(text, true));
     for (const std::string& line :
          {tree[0], tree[1], After(text, 4, "</Id>") + "Gläubigeridentfikation ist ungültig!", tree[4], tree[5]})
-        EXPECT_NE(std::find(event.begin(), event.end(), line), event.end()) << line << "\n" << ::testing::PrintToString(event);
+        EXPECT_NE(std::find(event.begin(), event.end(), line), event.end()) << line << "\n"
+                                                                            << ::testing::PrintToString(event);
 }
 
 // A payment block id repeated in the file and an end-to-end reference
@@ -634,12 +678,15 @@ TEST_F(EventMode, DuplicateReferencesInBothModes) {
         std::string xml;
         std::vector<std::string> lines;
     } cases[] = {
-        {"both repeated", fixture,
+        {"both repeated",
+         fixture,
          {hint, "Zeile 13/47 : Warnung: Die Ende-zu-Ende-Referenz 'A' kommt in diesem Auftrag bereits in Zeile 10 vor!",
           "Zeile 23/24 : Warnung: Die Referenz <PmtInfId> 'P1' kommt bereits in Zeile 6 vor!"}},
-        {"the third block with an id of its own", replaced("<PmtInfId>P1", "<PmtInfId>P3", 1),
+        {"the third block with an id of its own",
+         replaced("<PmtInfId>P1", "<PmtInfId>P3", 1),
          {hint, "Zeile 13/47 : Warnung: Die Ende-zu-Ende-Referenz 'A' kommt in diesem Auftrag bereits in Zeile 10 vor!"}},
-        {"the second reference in lower case", replaced("<EndToEndId>A<", "<EndToEndId>a<", 1),
+        {"the second reference in lower case",
+         replaced("<EndToEndId>A<", "<EndToEndId>a<", 1),
          {hint, "Zeile 23/24 : Warnung: Die Referenz <PmtInfId> 'P1' kommt bereits in Zeile 6 vor!"}},
     };
     for (const auto& c : cases) {
@@ -672,12 +719,17 @@ TEST_F(EventMode, RequestedDatesAgainstTheCalendarInBothModes) {
          MakeDate(2026, 12, 10, 12, 0, 0),
          {"Zeile 7/33 : Hinweis: Der Ausführungstermin '2026-12-26' " + moved + "28.12.2026 aus!",
           "Zeile 15/46 : Hinweis: Der Ausführungstermin '2027-01-01' " + moved + "04.01.2027 aus!"}},
-        {"past dates: the date rules only", transfer, MakeDate(2026, 12, 10, 12, 0, 0),
+        {"past dates: the date rules only",
+         transfer,
+         MakeDate(2026, 12, 10, 12, 0, 0),
          {"Zeile 7/33 : Hinweis: Der Ausführungstermin liegt nicht in der Zukunft!",
           "Zeile 15/46 : Hinweis: Der Ausführungstermin liegt nicht in der Zukunft!"}},
-        {"collection on Monday, handed in on Thursday", with(debit, "2026-12-10", "2026-12-14"),
-         MakeDate(2026, 12, 10, 12, 0, 0), {}},
-        {"collection on Monday, handed in on Saturday", with(debit, "2026-12-10", "2026-12-14"),
+        {"collection on Monday, handed in on Thursday",
+         with(debit, "2026-12-10", "2026-12-14"),
+         MakeDate(2026, 12, 10, 12, 0, 0),
+         {}},
+        {"collection on Monday, handed in on Saturday",
+         with(debit, "2026-12-10", "2026-12-14"),
          MakeDate(2026, 12, 12, 12, 0, 0),
          {"Zeile 8/40 : Warnung: Das Einzugsdatum '2026-12-14' liegt weniger als einen TARGET2-Geschäftstag in der "
           "Zukunft (frühestens 15.12.2026), die Bank wird die Lastschrift zurückweisen oder verschieben!"}},
@@ -710,7 +762,8 @@ TEST_F(EventMode, BicAgainstTheBankCodeOfTheIbanInBothModes) {
     const std::string fixture = ReadFile(FixturesDir() + "/rules/bank-codes.xml");
     const std::string lookup = DataFolder() + "/BLZBIC.TXT";
     // Every BIC of the cases reachable: the verdict is positive but for the warning's effect.
-    WriteFile(DataFolder() + "/NVSCL.INI", "[BIC]\r\nSTAND=261201\r\nCOBADEFF=1111\r\nINGDDEFF=1111\r\nMARKDEF1=1111\r\n");
+    WriteFile(DataFolder() + "/NVSCL.INI",
+              "[BIC]\r\nSTAND=261201\r\nCOBADEFF=1111\r\nINGDDEFF=1111\r\nMARKDEF1=1111\r\n");
     auto with = [&](std::vector<std::pair<std::string, std::string>> changes) {
         std::string text = fixture;
         for (const auto& [from, to] : changes) text.replace(text.find(from), from.size(), to);
@@ -730,13 +783,16 @@ TEST_F(EventMode, BicAgainstTheBankCodeOfTheIbanInBothModes) {
     } cases[] = {
         {"both pairs match", fixture, {}},
         {"an 8-character BIC of the listed one", with({{debtorBic, "COBADEFF"}}), {}},
-        {"the debtor's agent of another bank", with({{debtorBic, "INGDDEFFXXX"}}),
+        {"the debtor's agent of another bank",
+         with({{debtorBic, "INGDDEFFXXX"}}),
          {warning("10/48", "INGDDEFFXXX", "37040044", "COBADEFFXXX")}},
-        {"the creditor's agent of another bank, judged at the IBAN", with({{creditorBic, "COBADEFF"}}),
+        {"the creditor's agent of another bank, judged at the IBAN",
+         with({{creditorBic, "COBADEFF"}}),
          {warning("11/241", "COBADEFF", "50010517", "INGDDEFFXXX")}},
         {"a branch: 8 characters", with({{debtorIban, bundesbank}, {debtorBic, "MARKDEF1"}}), {}},
         {"a branch: XXX", with({{debtorIban, bundesbank}, {debtorBic, "MARKDEF1XXX"}}), {}},
-        {"a branch: another one", with({{debtorIban, bundesbank}, {debtorBic, "MARKDEF1200"}}),
+        {"a branch: another one",
+         with({{debtorIban, bundesbank}, {debtorBic, "MARKDEF1200"}}),
          {warning("10/48", "MARKDEF1200", "10000000", "MARKDEF1100")}},
         {"a bank code not in the file", with({{creditorIban, "DE65123456780532013000"}}), {}},
         {"a foreign IBAN", with({{creditorIban, "AT611904300234573201"}, {creditorBic, "COBADEFFXXX"}}), {}},

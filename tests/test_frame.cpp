@@ -77,8 +77,8 @@ TEST(Frame, OutputIconsFollowTheSeverity) {
         std::optional<Severity> severity;
         OutputIcon icon;
     } cases[] = {
-        {std::nullopt, OutputIcon::None},           {Severity::Error, OutputIcon::Error},
-        {Severity::Warning, OutputIcon::Warning},   {Severity::Charset, OutputIcon::Warning},
+        {std::nullopt, OutputIcon::None},         {Severity::Error, OutputIcon::Error},
+        {Severity::Warning, OutputIcon::Warning}, {Severity::Charset, OutputIcon::Warning},
         {Severity::Hint, OutputIcon::Hint},
     };
     for (const Case& c : cases)
@@ -190,9 +190,15 @@ TEST(About, SclDateAndVersionLine) {
     struct Case {
         const char* stand;
         const char* text;
-    } cases[] = {{"161107", "07.11.2016"}, {"", "n.a."},         {"16110", "n.a."},
-                 {"161307", "Invalid DateTime"}, {"161132", "Invalid DateTime"}, {"16a107", "Invalid DateTime"},
-                 {"240229", "29.02.2024"}, {"250229", "Invalid DateTime"}, {"1261201", "01.12.2126"}};
+    } cases[] = {{"161107", "07.11.2016"},
+                 {"", "n.a."},
+                 {"16110", "n.a."},
+                 {"161307", "Invalid DateTime"},
+                 {"161132", "Invalid DateTime"},
+                 {"16a107", "Invalid DateTime"},
+                 {"240229", "29.02.2024"},
+                 {"250229", "Invalid DateTime"},
+                 {"1261201", "01.12.2126"}};
     for (const Case& c : cases) EXPECT_EQ(SclDateText(c.stand), c.text) << c.stand;
     EXPECT_EQ(VersionLine("1.8.0"), "Valorix, Version 1.8.0");
 }
@@ -212,7 +218,8 @@ TEST(Help, OpensTheManualOnceOrTellsWhyNot) {
     });
     RunHelp(app, helpOpen, prompt);
     ASSERT_EQ(prompt.shown.size(), 1u);
-    EXPECT_EQ(U8(prompt.shown[0]), "Die Hilfedatei \"" + NativeSeparators(dir.Path() + "/Valorix.pdf") + "\" ist nicht verfügbar!");
+    EXPECT_EQ(U8(prompt.shown[0]),
+              "Die Hilfedatei \"" + NativeSeparators(dir.Path() + "/Valorix.pdf") + "\" ist nicht verfügbar!");
     EXPECT_TRUE(opened.empty());
     WriteFile(dir / "Valorix.pdf", "%PDF-1.4");
     RunHelp(app, helpOpen, prompt);
@@ -222,7 +229,7 @@ TEST(Help, OpensTheManualOnceOrTellsWhyNot) {
     RunHelp(app, helpOpen, prompt);
     ASSERT_EQ(prompt.shown.size(), 2u);
     EXPECT_EQ(U8(prompt.shown[1]), "Zur Anzeige der Kurzanleitung ist ein PDF Reader nötig. Bitte prüfen Sie, ob "
-                                      "ein entsprechendes Programm installiert ist!");
+                                   "ein entsprechendes Programm installiert ist!");
     EXPECT_FALSE(helpOpen);
     SetShellOpen(previous);
 }

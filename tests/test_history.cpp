@@ -181,7 +181,8 @@ TEST_F(History, DamagedHistoryIsNeverWritten) {
     std::filesystem::create_directories(m_home / "d");
     {
         CheckHistory history(HistorySettings{m_home / "d"});
-        for (int i = 0; i < 40; ++i) history.Record(Generated("sha" + std::to_string(i), "M" + std::to_string(i), 5, i * 5), "f");
+        for (int i = 0; i < 40; ++i)
+            history.Record(Generated("sha" + std::to_string(i), "M" + std::to_string(i), 5, i * 5), "f");
     }
     // Out of WAL mode, as a history of an older program or copied around may be.
     ASSERT_TRUE(Sql(file, "PRAGMA journal_mode=DELETE"));
@@ -237,7 +238,8 @@ TEST_F(History, FailedLookupOrEntryIsSaid) {
     history.Record(Generated("a", "A", 1), "a.xml");
     ASSERT_TRUE(Sql(file, "DROP TABLE block"));
     EXPECT_EQ(Joined(history.Record(Generated("b", "B", 1), "b.xml")),
-              A("Hinweis: Der Prüfverlauf '" + file + "' ist nicht verwendbar: die Suche darin ist fehlgeschlagen; "
+              A("Hinweis: Der Prüfverlauf '" + file +
+                "' ist nicht verwendbar: die Suche darin ist fehlgeschlagen; "
                 "ohne Prüfung auf doppelte Einreichung geprüft.\n"));
     auto lines = history.List();
     ASSERT_TRUE(lines);
@@ -252,8 +254,8 @@ TEST_F(History, FailedLookupOrEntryIsSaid) {
     ASSERT_TRUE(Sql(other, "CREATE TRIGGER no_blocks BEFORE INSERT ON block BEGIN SELECT RAISE(FAIL, 'no'); END"));
     EXPECT_EQ(Joined(refusing.Record(Generated("b", "B", 1), "b.xml")),
               A("Warnung: Diese Datei (MsgId 'B') wurde bereits am 01.12.2026 12:00 als 'a.xml' geprüft. Doppelte "
-                "Einreichung?\nHinweis: Diese Datei konnte nicht in den Prüfverlauf '" + other +
-                "' eingetragen werden: nicht schreibbar.\n"));
+                "Einreichung?\nHinweis: Diese Datei konnte nicht in den Prüfverlauf '" +
+                other + "' eingetragen werden: nicht schreibbar.\n"));
     lines = refusing.List();
     ASSERT_TRUE(lines);
     EXPECT_EQ(lines->size(), 1u) << Joined(lines.Value());
@@ -331,17 +333,21 @@ TEST_F(History, HistoryOfTheFirstLayoutKeepsItsEntries) {
     const FileSummary old = Generated("old", "OLD", 3, 10);
     std::string blocks = "\n";
     for (const BlockSummary& block : old.blocks)
-        blocks += block.iban + ";" + block.date + ";1;EUR " + Amount(block.totals.sums.at("EUR")) + " \t" + block.id + "\n";
+        blocks += block.iban + ";" + block.date + ";1;EUR " + Amount(block.totals.sums.at("EUR")) + " \t" + block.id +
+                  "\n";
     const double day = DayCount(MakeDate(2026, 11, 30, 8, 15, 0));
     ASSERT_TRUE(Sql(file, "PRAGMA journal_mode=WAL;"
                           "CREATE TABLE checked (id INTEGER PRIMARY KEY, checked REAL NOT NULL, path TEXT NOT NULL,"
                           " sha256 TEXT NOT NULL, msgid TEXT NOT NULL, initiator TEXT NOT NULL, blocks TEXT NOT NULL);"
                           "CREATE INDEX checked_sha ON checked(sha256);"
                           "CREATE INDEX checked_msg ON checked(msgid, initiator);"
-                          "INSERT INTO checked VALUES (4, " + std::to_string(day) + ", 'old.xml', 'old', 'OLD', 'Firma', '" +
-                          blocks + "');"
-                          "INSERT INTO checked VALUES (9, " + std::to_string(day) + ", 'msg.xml', 'm', 'MSG', 'Firma', '\n');"
-                          "PRAGMA user_version=1;"));
+                          "INSERT INTO checked VALUES (4, " +
+                              std::to_string(day) + ", 'old.xml', 'old', 'OLD', 'Firma', '" + blocks +
+                              "');"
+                              "INSERT INTO checked VALUES (9, " +
+                              std::to_string(day) +
+                              ", 'msg.xml', 'm', 'MSG', 'Firma', '\n');"
+                              "PRAGMA user_version=1;"));
     // Listing reads it as it is; the first check takes it over.
     const std::string before = ReadFile(file);
     CheckHistory history(HistorySettings{m_home / "d"});
@@ -349,7 +355,8 @@ TEST_F(History, HistoryOfTheFirstLayoutKeepsItsEntries) {
     ASSERT_TRUE(listed);
     EXPECT_EQ(listed->size(), 2u) << Joined(listed.Value());
     EXPECT_TRUE(ReadFile(file) == before);
-    EXPECT_EQ(Count(Joined(history.Record(Generated("new", "NEW", 1, 12), "new.xml")), "30.11.2026 08:15 als 'old.xml'"), 1);
+    EXPECT_EQ(Count(Joined(history.Record(Generated("new", "NEW", 1, 12), "new.xml")), "30.11.2026 08:15 als 'old.xml'"),
+              1);
     EXPECT_EQ(Count(Joined(history.Record(Generated("new2", "MSG", 1, 99), "new2.xml")), "als 'msg.xml'"), 1);
     const auto lines = history.List();
     ASSERT_TRUE(lines);
@@ -419,8 +426,8 @@ TEST_F(History, ReadOnlyHistoryIsReadWithoutFilesBesideIt) {
 // files: the first of two copies is entered, the second warned, exactly as in
 // a run one file after the other.
 TEST_F(History, ParallelChecksMeetTheHistoryInTheOrderOfTheFiles) {
-    const std::string other = Write("other.xml", Variant(Variant("BEISPIEL-0001", "BEISPIEL-0009"), "2099-12-15",
-                                                         "2099-12-16"));
+    const std::string other = Write("other.xml",
+                                    Variant(Variant("BEISPIEL-0001", "BEISPIEL-0009"), "2099-12-15", "2099-12-16"));
     const std::vector<std::string> files = {m_first, other, Write("copy.xml", m_original), other,
                                             Write("copy2.xml", m_original)};
     std::string serial;

@@ -58,9 +58,9 @@ TEST(Iban, TableOfCases) {
         const char* text;
     } cases[] = {
         {"DE89370400440532013000", 1, ""},
-        {"DE89 3704 0044 0532 0130 00", 1, ""},                  // blanks are dropped
-        {"de89370400440532013000", 0, "IBAN ungültig!"},          // lower case
-        {"DE88370400440532013000", 0, "IBAN ungültig!"},          // check digits
+        {"DE89 3704 0044 0532 0130 00", 1, ""},           // blanks are dropped
+        {"de89370400440532013000", 0, "IBAN ungültig!"},  // lower case
+        {"DE88370400440532013000", 0, "IBAN ungültig!"},  // check digits
         {"DE8937040044053201300", -3, "Länge der IBAN ungültig für das angegebene Land"},
         {"AD1200012030200359100100", 1, ""},  // SEPA countries today
         {"VA59001123000012345678", 1, ""},
@@ -183,24 +183,19 @@ TEST(CreditorId, PublicVectors) {
 TEST(Bic, DirectoryLookup) {
     TempDir dir;
     const std::string scl = dir / "NVSCL.INI";
-    WriteFile(scl,
-              "[BIC]\r\nSTAND=261201\r\nABCDDEFFXXX=1111\r\nHEADDEFF=1101\r\nDAMGDEFFXXX=1\r\nTHREDEFFXXX=111\r\n"
-              "emptDEFFXXX=\r\nATBKATWWXXX=1111\r\nNOCTDEFFXXX=0000\r\nSCTODEFFXXX=1000\r\n");
+    WriteFile(scl, "[BIC]\r\nSTAND=261201\r\nABCDDEFFXXX=1111\r\nHEADDEFF=1101\r\nDAMGDEFFXXX=1\r\nTHREDEFFXXX=111\r\n"
+                   "emptDEFFXXX=\r\nATBKATWWXXX=1111\r\nNOCTDEFFXXX=0000\r\nSCTODEFFXXX=1000\r\n");
     struct Case {
         const char* bic;
         int position;
         int result;
     } cases[] = {
-        {"ABCDDEFF", 0, 1},     // 8 characters, listed under its 11-character key
-        {"ABCDDEFFXXX", 3, 1},
-        {"HEADDEFF123", 2, 0},  // branch not listed: the head's flags apply
-        {"HEADDEFF123", 3, 1},
-        {"THREDEFFXXX", 3, 0},  // three flags say nothing about COR1
-        {"DAMGDEFFXXX", 1, -3}, // damaged entry
-        {"DAMGDEFFXXX", 0, 1},
-        {"EMPTDEFFXXX", 0, -2}, // an empty value is not listed
-        {"UNKNDEFFXXX", 0, -2},
-        {"BANKUS33XXX", 0, -4},
+        {"ABCDDEFF", 0, 1},                              // 8 characters, listed under its 11-character key
+        {"ABCDDEFFXXX", 3, 1},  {"HEADDEFF123", 2, 0},   // branch not listed: the head's flags apply
+        {"HEADDEFF123", 3, 1},  {"THREDEFFXXX", 3, 0},   // three flags say nothing about COR1
+        {"DAMGDEFFXXX", 1, -3},                          // damaged entry
+        {"DAMGDEFFXXX", 0, 1},  {"EMPTDEFFXXX", 0, -2},  // an empty value is not listed
+        {"UNKNDEFFXXX", 0, -2}, {"BANKUS33XXX", 0, -4},
     };
     for (const auto& c : cases) EXPECT_EQ(CheckBic(c.bic, c.position, scl), c.result) << c.bic << " " << c.position;
 
@@ -234,9 +229,11 @@ TEST(Bic, DirectoryLookup) {
         EXPECT_EQ(CheckBic("ABCDDEFFXXX", 0, w.file, &notUsed), -6) << w.file;
         EXPECT_EQ(U8(BicFinding("UNKNDEFFXXX", false, 0, 0, w.file, &notUsed).text), "") << w.file;
         EXPECT_EQ(U8(BicFinding("ATBKATWWXXX", true, 0, 0, w.file, &notUsed).text),
-                  "Die BIC 'ATBKATWWXXX' gehört nicht zu einem deutschen Institut.") << w.file;
+                  "Die BIC 'ATBKATWWXXX' gehört nicht zu einem deutschen Institut.")
+            << w.file;
         EXPECT_EQ(U8(BicFinding("BANKUS33XXX", false, 0, 0, w.file, &notUsed).text),
-                  "Länderangabe der BIC 'BANKUS33XXX enthält kein SEPA fähiges Land.") << w.file;
+                  "Länderangabe der BIC 'BANKUS33XXX enthält kein SEPA fähiges Land.")
+            << w.file;
         EXPECT_EQ(U8(SclDirectoryHint(notUsed)), w.hint) << w.file;
     }
     // A damaged directory met after a missing one is what the hint names.

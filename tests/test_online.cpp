@@ -27,8 +27,8 @@ TEST(Version, BuildVersionAndUserAgent) {
     struct Case {
         const char* build;
         const char* version;
-    } cases[] = {{"1.8.0", "1.8.0"},   {"1.8.0.0", "1.8.0"}, {"1.8.1.0", "1.8.1"},
-                 {"1.8.0.10", "1.8.0.10"}, {"2.0.0.0", "2.0.0"}, {"1.8.0.1", "1.8.0.1"}, {"", "1.5.0"}};
+    } cases[] = {{"1.8.0", "1.8.0"},   {"1.8.0.0", "1.8.0"},   {"1.8.1.0", "1.8.1"}, {"1.8.0.10", "1.8.0.10"},
+                 {"2.0.0.0", "2.0.0"}, {"1.8.0.1", "1.8.0.1"}, {"", "1.5.0"}};
     for (const Case& c : cases) EXPECT_EQ(VersionFromBuild(c.build), c.version) << c.build;
     const std::string agent = BuildUserAgent();
     EXPECT_EQ(agent.rfind("VALORIX/1.0 (Windows; I; ", 0), 0u) << agent;
@@ -53,8 +53,8 @@ TEST(StatusPage, Markers) {
         {"version not closed", "PRGVER : #1.8.1 URL : #x#", "", "", "PRGVER : #1.8.1 URL : #x#"},
         {"version empty", "PRGVER : ## URL : #http://a#", "", "", "PRGVER : ## URL : #http://a#"},
         {"url before the version's end", "URL : #http://a# PRGVER : #1.9#", "", "", "URL : #http://a# PRGVER : #1.9#"},
-        {"url closed by a later marker", "PRGVER : #1.9# URL : #http://a STAND2 : #2026", "1.9", "http://a STAND2 : ",
-         "2026"},
+        {"url closed by a later marker", "PRGVER : #1.9# URL : #http://a STAND2 : #2026", "1.9",
+         "http://a STAND2 : ", "2026"},
         {"url not closed at all", "PRGVER : #1.9# URL : #http://a", "", "", "PRGVER : #1.9# URL : #http://a"},
         {"seven characters", "STAND2 : #2026120", "", "", "2026120"},
         {"no date marker, eight characters", "20261201", "", "", "20261201"},
@@ -149,8 +149,7 @@ void ExpectShown(const std::vector<std::string>& shown, const std::vector<std::s
     for (size_t i = 0; i < shown.size(); ++i) {
         if (!expected[i].empty() && expected[i].back() == '*')
             EXPECT_EQ(shown[i].substr(0, expected[i].size() - 1), expected[i].substr(0, expected[i].size() - 1)) << name;
-        else
-            EXPECT_EQ(shown[i], expected[i]) << name;
+        else EXPECT_EQ(shown[i], expected[i]) << name;
     }
 }
 
@@ -160,19 +159,19 @@ TEST(StatusPage, VersionsAndDirectoryDates) {
         const char* a;
         const char* b;
         int order;
-    } versions[] = {{"1.10.0", "1.9.0", 1}, {"1.9.0", "1.10.0", -1}, {"1.8.0", "1.8", 0},  {"1.8.0.1", "1.8.0", 1},
-                    {"2", "1.99.99", 1},    {"1.8.0b", "1.8.0a", 1}, {"1.08", "1.8", 0}, {"", "0", 0}};
+    } versions[] = {{"1.10.0", "1.9.0", 1}, {"1.9.0", "1.10.0", -1}, {"1.8.0", "1.8", 0}, {"1.8.0.1", "1.8.0", 1},
+                    {"2", "1.99.99", 1},    {"1.8.0b", "1.8.0a", 1}, {"1.08", "1.8", 0},  {"", "0", 0}};
     for (const Version& v : versions) EXPECT_EQ(CompareVersions(v.a, v.b), v.order) << v.a << " " << v.b;
     struct Stand {
         const char* candidate;
         const char* local;
         bool plausible, newer;
     } stands[] = {
-        {"161107", "161010", true, true},  {"161010", "161107", true, false}, {"161107", "161107", true, false},
-        {"240229", "", true, true},        {"230229", "", false, false},     {"260231", "", false, false},
+        {"161107", "161010", true, true},   {"161010", "161107", true, false},  {"161107", "161107", true, false},
+        {"240229", "", true, true},         {"230229", "", false, false},       {"260231", "", false, false},
         {"zzzzzz", "161010", false, false}, {"991231", "161010", false, false},  // far in the future
-        {"271201", "261201", true, true},  // published ahead of its day
-        {"161107", "zzzzzz", true, true},  {"161107", "991231", true, true},     // a damaged local date is older
+        {"271201", "261201", true, true},                                        // published ahead of its day
+        {"161107", "zzzzzz", true, true},   {"161107", "991231", true, true},    // a damaged local date is older
         {"1611070", "", false, false},
     };
     for (const Stand& s : stands) {
@@ -206,29 +205,79 @@ TEST_F(Online, CheckAnswersEveryStatusPage) {
         {"seven characters", "", "STAND2 : #2016110", "161010", false, O::Failed, {kNoDate}},
         {"not a date", "", "STAND2 : #20zzzzzz", "", false, O::Failed, {kBadDate}},
         {"a date far ahead", "", "STAND2 : #20991231", "161010", false, O::Failed, {kBadDate}},
-        {"not found", "404", "STAND2 : #20161107", "161010", false, O::Failed,
+        {"not found",
+         "404",
+         "STAND2 : #20161107",
+         "161010",
+         false,
+         O::Failed,
          {kCannotCheck + "Der Server antwortete mit dem HTTP-Status 404."}},
         {"no page", "", "", "161010", false, O::Failed, {kCannotCheck + "Der Server antwortete mit dem HTTP-Status 404."}},
-        {"a zero byte ends the text", "", std::string("STAND2 : #2016\0" "1107", 19), "161010", false, O::Failed, {kNoDate}},
-        {"newer program, declined", "", "PRGVER : #1.8.1# URL : #https://valorix.example/neu# STAND2 : #20161107",
-         "161107", false, O::Current, {kOfferUpdate}, "https://valorix.example/neu"},
-        {"newer program, accepted", "", "PRGVER : #1.8.1# URL : #https://valorix.example/neu# STAND2 : #20161107",
-         "161010", true, O::WantsProgramUpdate, {kOfferUpdate}, "https://valorix.example/neu"},
-        {"1.10.0 is newer than 1.8.0", "", "PRGVER : #1.10.0# URL : #https://u# STAND2 : #20161107", "161107", false,
-         O::Current, {kOfferUpdate}, "https://u"},
-        {"an older program", "", "PRGVER : #1.7.9# URL : #https://u# STAND2 : #20161107", "161107", true, O::Current,
-         {}, "https://u"},
-        {"not a web address", "", "PRGVER : #1.9# URL : #file:///bin/sh# STAND2 : #20161107", "161107", true,
-         O::Current, {}},
-        {"control characters in the version", "", "PRGVER : #1.9\x1b[2J# URL : #https://u# STAND2 : #20161107",
-         "161107", true, O::Current, {}, "https://u"},
-        {"control characters in the address", "", "PRGVER : #1.9# URL : #https://u\n/x# STAND2 : #20161107",
-         "161107", true, O::Current, {}},
+        {"a zero byte ends the text",
+         "",
+         std::string("STAND2 : #2016\0"
+                     "1107",
+                     19),
+         "161010",
+         false,
+         O::Failed,
+         {kNoDate}},
+        {"newer program, declined",
+         "",
+         "PRGVER : #1.8.1# URL : #https://valorix.example/neu# STAND2 : #20161107",
+         "161107",
+         false,
+         O::Current,
+         {kOfferUpdate},
+         "https://valorix.example/neu"},
+        {"newer program, accepted",
+         "",
+         "PRGVER : #1.8.1# URL : #https://valorix.example/neu# STAND2 : #20161107",
+         "161010",
+         true,
+         O::WantsProgramUpdate,
+         {kOfferUpdate},
+         "https://valorix.example/neu"},
+        {"1.10.0 is newer than 1.8.0",
+         "",
+         "PRGVER : #1.10.0# URL : #https://u# STAND2 : #20161107",
+         "161107",
+         false,
+         O::Current,
+         {kOfferUpdate},
+         "https://u"},
+        {"an older program", "", "PRGVER : #1.7.9# URL : #https://u# STAND2 : #20161107", "161107", true, O::Current, {}, "https://u"},
+        {"not a web address", "", "PRGVER : #1.9# URL : #file:///bin/sh# STAND2 : #20161107", "161107", true, O::Current, {}},
+        {"control characters in the version",
+         "",
+         "PRGVER : #1.9\x1b[2J# URL : #https://u# STAND2 : #20161107",
+         "161107",
+         true,
+         O::Current,
+         {},
+         "https://u"},
+        {"control characters in the address",
+         "",
+         "PRGVER : #1.9# URL : #https://u\n/x# STAND2 : #20161107",
+         "161107",
+         true,
+         O::Current,
+         {}},
         {"update but no date", "", "PRGVER : #1.9# URL : #https://u#", "161107", true, O::Failed, {kNoDate}, "https://u"},
         {"slow server", "slow", "STAND2 : #20161107 and more text to wait for", "161010", false, O::Failed, {kTransport}},
-        {"cut off without a length", "nolength", "STAND2 : #20161107 and some more text", "161010", false, O::Failed,
+        {"cut off without a length",
+         "nolength",
+         "STAND2 : #20161107 and some more text",
+         "161010",
+         false,
+         O::Failed,
          {kCannotCheck + "*"}},
-        {"proxy demand without a window", "407", "STAND2 : #20161107", "161010", false, O::Failed,
+        {"proxy demand without a window",
+         "407",
+         "STAND2 : #20161107",
+         "161010",
+         false,
+         O::Failed,
          {kCannotCheck + "Der Proxy-Server verlangt eine Anmeldung (HTTP-Status 407)."}},
     };
     for (const Case& c : cases) {
@@ -279,7 +328,8 @@ TEST_F(Online, DeadlinesEndATrickle) {
     m_settings.downloadDeadlineMs = 2000;
     EXPECT_EQ(RunOnlineCheck(*m_app, m_prompt, m_settings, false), OnlineOutcome::Failed);
     ExpectShown(m_prompt.shown,
-                {kCannotCheck + "Die Frist von 2 s für die ganze Anfrage (Profil ONLINE/STATUS_DEADLINE_MS) ist abgelaufen."},
+                {kCannotCheck +
+                 "Die Frist von 2 s für die ganze Anfrage (Profil ONLINE/STATUS_DEADLINE_MS) ist abgelaufen."},
                 "status page");
     m_prompt = ScriptedPrompt();
     WriteFile(m_data / "NVSCL.INI", Directory("161010"));
@@ -536,10 +586,11 @@ TEST_F(Online, PublishAndUpdateFromTheCommandLine) {
                          "Applikation weiter verwenden.\nWählen Sie \"Ja\", um ein Update zu installieren und folgen "
                          "Sie den Anweisungen der nachfolgenden Internetseite.\n\nWollen Sie jetzt das Update "
                          "installieren?\nNeue Programmversion 1.9.0: https://valorix.example/neu\n"
-                         "Es liegt ein neues SCL Verzeichnis (Stand " + day + "." + month + ".20" + year +
-                         ") der Deutschen Bundesbank vor.\r\n\r\nWollen Sie dieses jetzt herunterladen?\n"
-                         "Die aktuellen Daten (Stand " + day + "." + month + ".20" + year +
-                         ") wurden korrekt heruntergeladen!\n");
+                         "Es liegt ein neues SCL Verzeichnis (Stand " +
+                             day + "." + month + ".20" + year +
+                             ") der Deutschen Bundesbank vor.\r\n\r\nWollen Sie dieses jetzt herunterladen?\n"
+                             "Die aktuellen Daten (Stand " +
+                             day + "." + month + ".20" + year + ") wurden korrekt heruntergeladen!\n");
     EXPECT_EQ(ReadFile(data + "/NVSCL.INI"), ReadFile(m_server.Root() + "/valorix/NVSCL.map"));
     // Once more: current, nothing to do; as JSON.
     EXPECT_EQ(update({"--json"}), 0);
@@ -551,7 +602,9 @@ TEST_F(Online, PublishAndUpdateFromTheCommandLine) {
     // A server that cannot be asked: status 1.
     profile.WriteInt("ONLINE", "HTTPS_PORT", m_server.otherCa);
     EXPECT_EQ(update({}), 1);
-    EXPECT_EQ(out.str().rfind("Der aktuelle Stand der SCL Datei kann Online nicht geprüft werden!\r\nVerbindungsfehler: ", 0), 0u)
+    EXPECT_EQ(
+        out.str().rfind("Der aktuelle Stand der SCL Datei kann Online nicht geprüft werden!\r\nVerbindungsfehler: ", 0),
+        0u)
         << out.str();
     // No update server set up: nobody asked, exit 2 with the reason.
     profile.WriteString("ONLINE", "HOST", " \n");
@@ -559,9 +612,11 @@ TEST_F(Online, PublishAndUpdateFromTheCommandLine) {
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(err.str(), "valorix-check: Kein Aktualisierungsserver eingerichtet (Profil ONLINE/HOST).\n");
     // Usage errors.
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"--update-scl", "datei.xml"}, {"--publish-scl", csv}, {"--publish-scl", csv, "x", "--program-version", "1"},
-             {"--update-scl", "--import-scl", "a"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--update-scl", "datei.xml"},
+                                               {"--publish-scl", csv},
+                                               {"--publish-scl", csv, "x", "--program-version", "1"},
+                                               {"--update-scl", "--import-scl", "a"}}) {
         std::ostringstream o, e;
         EXPECT_EQ(RunValorixCheck(args, o, e), 2) << args[0];
     }

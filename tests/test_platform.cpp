@@ -26,11 +26,9 @@ TEST(CodePage, RoundTripsAndReplacesUnmappable) {
         std::string utf8;
         std::string cp1252;
     } cases[] = {
-        {"abc", "abc"},
-        {"Gläubiger ß", "Gl\xE4ubiger \xDF"},
-        {"€ – “x”", "\x80 \x96 \x93x\x94"},
-        {"漢", "?"},      // not in the code page
-        {"😀", "?"},      // outside the BMP: one character, one '?'
+        {"abc", "abc"}, {"Gläubiger ß", "Gl\xE4ubiger \xDF"}, {"€ – “x”", "\x80 \x96 \x93x\x94"},
+        {"漢", "?"},  // not in the code page
+        {"😀", "?"},   // outside the BMP: one character, one '?'
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp1252) << c.utf8;
@@ -45,7 +43,8 @@ TEST(CodePage, RoundTripsAndReplacesUnmappable) {
 }
 
 TEST(CodePage, PathsShowTheirControlCharacters) {
-    EXPECT_EQ(VisibleControls("/tmp/a\nb\r\tc\x1B\x7F\xC2\x85\xC3\xA4 d.xml"), "/tmp/a\\nb\\r\\tc\\x1B\\x7F\\u0085\xC3\xA4 d.xml");
+    EXPECT_EQ(VisibleControls("/tmp/a\nb\r\tc\x1B\x7F\xC2\x85\xC3\xA4 d.xml"),
+              "/tmp/a\\nb\\r\\tc\\x1B\\x7F\\u0085\xC3\xA4 d.xml");
     EXPECT_EQ(PathText("j\xC3\xBCrgen\n.xml"), "j\xFCrgen\\n.xml");
 }
 
@@ -85,9 +84,8 @@ TEST(IniFile, LinesByKind) {
 TEST(IniFile, WindowsProfileSemantics) {
     TempDir dir;
     const std::string ini = dir / "t.ini";
-    WriteFile(ini,
-              "; comment\r\n[bic]\r\n  Stand =  240115  \r\nno equals sign\r\n;KEY=commented\r\n"
-              "LONG=1234567890123\r\nNUM=42abc\r\nWORD=abc\r\n[Other]\r\nSTAND=999\r\n");
+    WriteFile(ini, "; comment\r\n[bic]\r\n  Stand =  240115  \r\nno equals sign\r\n;KEY=commented\r\n"
+                   "LONG=1234567890123\r\nNUM=42abc\r\nWORD=abc\r\n[Other]\r\nSTAND=999\r\n");
     EXPECT_EQ(ReadIniString(ini, "BIC", "STAND", "", 10), "240115");
     EXPECT_EQ(ReadIniString(ini, "BIC", "LONG", "", 10), "123456789");  // cut to buffer size - 1
     EXPECT_EQ(ReadIniString(ini, "BIC", "KEY", "dflt", 10), "dflt");
@@ -126,12 +124,12 @@ TEST(Dates, CalendarDays) {
         int year, month, day;
         bool ok;
     } cases[] = {
-        {2024, 2, 29, true},   {2000, 2, 29, true},  {1900, 2, 29, false}, {2023, 2, 29, false},
-        {2100, 2, 29, false},  {2024, 2, 30, false}, {2024, 4, 30, true},  {2024, 4, 31, false},
-        {2024, 12, 31, true},  {2024, 1, 1, true},   {2024, 0, 1, false},  {2024, 13, 1, false},
-        {2024, 1, 0, false},   {2024, 1, 32, false}, {2024, -1, 1, false}, {2024, 1, -1, false},
+        {2024, 2, 29, true},   {2000, 2, 29, true},   {1900, 2, 29, false},   {2023, 2, 29, false},
+        {2100, 2, 29, false},  {2024, 2, 30, false},  {2024, 4, 30, true},    {2024, 4, 31, false},
+        {2024, 12, 31, true},  {2024, 1, 1, true},    {2024, 0, 1, false},    {2024, 13, 1, false},
+        {2024, 1, 0, false},   {2024, 1, 32, false},  {2024, -1, 1, false},   {2024, 1, -1, false},
         {2024, 257, 1, false}, {2024, 1, 257, false},  // beyond the byte a month or day is kept in
-        {0, 2, 29, true},      {-4, 2, 29, true},    {1002000, 2, 29, true}, {1001900, 2, 29, false},
+        {0, 2, 29, true},      {-4, 2, 29, true},     {1002000, 2, 29, true}, {1001900, 2, 29, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsCalendarDay(c.year, c.month, c.day), c.ok) << c.year << "-" << c.month << "-" << c.day;

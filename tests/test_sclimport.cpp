@@ -18,8 +18,8 @@ TEST(SclImport, WritesTheDirectoryFormat) {
     const Outcome<SclImport> r = ImportSclDirectory(FixturesDir() + "/scl/scl-directory.csv", target);
     ASSERT_TRUE(r) << U8(r.Message());
     EXPECT_EQ(r->banks, 4);
-    EXPECT_EQ(U8(r->written), "SCL-Verzeichnis mit 4 Instituten (Stand 261201) nach '" + NativeSeparators(target) +
-                                  "' geschrieben.");
+    EXPECT_EQ(U8(r->written),
+              "SCL-Verzeichnis mit 4 Instituten (Stand 261201) nach '" + NativeSeparators(target) + "' geschrieben.");
     // Flags in the order SCT, CORE, B2B, COR1 (the columns are SCT, COR, COR1, B2B).
     EXPECT_EQ(ReadFile(target), "[BIC]\r\nSTAND=261201\r\nMARKDEF1100=1110\r\nGENODEF1ABC=1101\r\nCOBADEFFXXX=1100\r\n"
                                 "ATBKATWW=1110\r\n");
@@ -48,14 +48,19 @@ TEST(SclImport, BadInputLeavesTheOldDirectory) {
          "BIC;Name;SERVICE SCT;SERVICE COR;SERVICE COR1;SERVICE B2B;SERVICE SCC"},
         {"bad flag", dated + header + "MARKDEF1100;B;1;x;0;1;0\r\n",
          "Zeile 3 des SCL-Verzeichnisses ist fehlerhaft: MARKDEF1100;B;1;x;0;1;0"},
-        {"bad BIC", dated + header + "MARK;B;1;1;0;1;0\r\n", "Zeile 3 des SCL-Verzeichnisses ist fehlerhaft: MARK;B;1;1;0;1;0"},
+        {"bad BIC", dated + header + "MARK;B;1;1;0;1;0\r\n",
+         "Zeile 3 des SCL-Verzeichnisses ist fehlerhaft: MARK;B;1;1;0;1;0"},
         {"no banks", dated + header, "Das SCL-Verzeichnis enthält keine Institute."},
         // A quoted line is UTF-8 as it came, cut to 80 characters, control characters visible.
         {"umlauts", dated + header + "GENODEF1ABC;Volksbank Süd;1;1;x;0;0\r\n",
          "Zeile 3 des SCL-Verzeichnisses ist fehlerhaft: GENODEF1ABC;Volksbank Süd;1;1;x;0;0"},
-        {"CP1252", dated + header + "GENODEF1ABC;Volksbank S\xFC" "d;1;1;x;0;0\r\n",
+        {"CP1252",
+         dated + header +
+             "GENODEF1ABC;Volksbank S\xFC"
+             "d;1;1;x;0;0\r\n",
          "Zeile 3 des SCL-Verzeichnisses ist fehlerhaft: GENODEF1ABC;Volksbank Süd;1;1;x;0;0"},
-        {"a long line", dated + header + "MARKDEF1100;B;1;1;0;1;0\r\nGENODEF1ABC;\x1b[2J" + std::string(1 << 20, 'x') + "\r\n",
+        {"a long line",
+         dated + header + "MARKDEF1100;B;1;1;0;1;0\r\nGENODEF1ABC;\x1b[2J" + std::string(1 << 20, 'x') + "\r\n",
          "Zeile 4 des SCL-Verzeichnisses ist fehlerhaft: GENODEF1ABC;\\x1B[2J" + std::string(61, 'x') + "…"},
     };
     for (const auto& c : cases) {
@@ -100,7 +105,8 @@ TEST(SclImport, PublishedFilesAndTheirChecks) {
         {{"--program-version", "1.9", "--update-url", "https://a/\"><script>"}, 2, kNoAddress},
         {{"--program-version", "1.9", "--update-url", "https://a/ x"}, 2, kNoAddress},
         // The same BIC twice: silently once when the flags agree, a warning naming both lines when not.
-        {{"--program-version", "1.10.0", "--update-url", "HTTPS://a/neu?x=1&y='2'"}, 0,
+        {{"--program-version", "1.10.0", "--update-url", "HTTPS://a/neu?x=1&y='2'"},
+         0,
          "valorix-check: Warnung: Die BIC COBADEFFXXX steht zweimal mit verschiedenen Kennzeichen im "
          "SCL-Verzeichnis: Zeile 5 (1100, gilt) und Zeile 6 (1000).\n"},
     };
@@ -111,7 +117,8 @@ TEST(SclImport, PublishedFilesAndTheirChecks) {
         EXPECT_EQ(RunValorixCheck(args, out, err), c.status) << c.args[1];
         EXPECT_EQ(err.str(), c.err) << c.args[1];
     }
-    EXPECT_EQ(ReadFile(dir / "www/valorix/NVSCL.map"), "[BIC]\r\nSTAND=261201\r\nMARKDEF1100=1110\r\nCOBADEFFXXX=1100\r\n");
+    EXPECT_EQ(ReadFile(dir / "www/valorix/NVSCL.map"),
+              "[BIC]\r\nSTAND=261201\r\nMARKDEF1100=1110\r\nCOBADEFFXXX=1100\r\n");
     // The markers read back as they were given; the page shows the address escaped.
     const std::string page = ReadFile(dir / "www/valorix/SCL2.htm");
     const StatusPage parsed = ParseStatusPage(page);
@@ -131,12 +138,12 @@ TEST(SclImport, CommandLineWritesIntoTheDataFolder) {
     const std::string data = home / "daten";
     EXPECT_EQ(RunValorixCheck({"--data-dir", data, "--import-scl", FixturesDir() + "/scl/scl-directory.csv"}, out, err), 0)
         << err.str();
-    EXPECT_EQ(out.str(), "SCL-Verzeichnis mit 4 Instituten (Stand 261201) nach '" + NativeSeparators(data + "/NVSCL.INI") +
-                             "' geschrieben.\n");
+    EXPECT_EQ(out.str(), "SCL-Verzeichnis mit 4 Instituten (Stand 261201) nach '" +
+                             NativeSeparators(data + "/NVSCL.INI") + "' geschrieben.\n");
     std::ostringstream out2, err2;
     EXPECT_EQ(RunValorixCheck({"--import-scl", home / "missing.csv", home / "x.ini"}, out2, err2), 2);
-    EXPECT_EQ(err2.str(), "valorix-check: Die Datei '" + NativeSeparators(home / "missing.csv") +
-                             "' kann nicht gelesen werden.\n");
+    EXPECT_EQ(err2.str(),
+              "valorix-check: Die Datei '" + NativeSeparators(home / "missing.csv") + "' kann nicht gelesen werden.\n");
 }
 
 }  // namespace valorix::test
@@ -197,8 +204,10 @@ TEST(BlzImport, BadFilesAreRefused) {
     } cases[] = {
         {"a record one character short", first + second.substr(0, 173) + "\r\n", "",
          "Zeile 2 der Bankleitzahlendatei ist fehlerhaft: " + second.substr(0, 60) + "…"},
-        {"a record in UTF-8", first + utf8, "", "Zeile 2 der Bankleitzahlendatei ist fehlerhaft: " + second.substr(0, 60) + "…"},
-        {"letters in the bank code", letters, "", "Zeile 1 der Bankleitzahlendatei ist fehlerhaft: " + letters.substr(0, 60) + "…"},
+        {"a record in UTF-8", first + utf8, "",
+         "Zeile 2 der Bankleitzahlendatei ist fehlerhaft: " + second.substr(0, 60) + "…"},
+        {"letters in the bank code", letters, "",
+         "Zeile 1 der Bankleitzahlendatei ist fehlerhaft: " + letters.substr(0, 60) + "…"},
         {"a line of garbage", first + std::string(100000, 'x'), "", "Zeile 2 der Bankleitzahlendatei ist zu lang."},
         {"no BIC at all", noBic, "", "Die Bankleitzahlendatei enthält keine Bankleitzahl mit BIC."},
         {"no such day", first, "31.02.2026", "'31.02.2026' ist kein Datum TT.MM.JJJJ."},

@@ -39,7 +39,9 @@ struct Finding {
         return text == o.text && line == o.line && column == o.column && kind == o.kind;
     }
 };
-void PrintTo(const Finding& f, std::ostream* os) { *os << f.line << "/" << f.column << " k" << f.kind << " " << f.text; }
+void PrintTo(const Finding& f, std::ostream* os) {
+    *os << f.line << "/" << f.column << " k" << f.kind << " " << f.text;
+}
 
 }  // namespace
 
@@ -68,20 +70,19 @@ protected:
     std::vector<Finding> Findings() const {
         std::vector<Finding> out;
         for (size_t i = 0; i < m_doc->Result().findings.size(); ++i)
-            out.push_back({U8(m_doc->Result().findings[i].text), m_doc->Result().findings[i].line, m_doc->Result().findings[i].column,
-                           static_cast<int>(m_doc->Result().findings[i].kind)});
+            out.push_back({U8(m_doc->Result().findings[i].text), m_doc->Result().findings[i].line,
+                           m_doc->Result().findings[i].column, static_cast<int>(m_doc->Result().findings[i].kind)});
         return out;
     }
     /// Only the findings of the walk and the whole-document checks (not the schema's).
     std::vector<Finding> RuleFindings() const {
         std::vector<Finding> out;
         for (const Finding& f : Findings())
-            if (f.text.find(' ') != std::string::npos && (StartsWith(f.text, "Hinweis") || StartsWith(f.text, "Fehler") ||
-                                                           StartsWith(f.text, "Warnung") || StartsWith(f.text, "IBAN") ||
-                                                           StartsWith(f.text, "BIC") || StartsWith(f.text, "Die BIC") ||
-                                                           StartsWith(f.text, "Maximal") || StartsWith(f.text, "Summe") ||
-                                                           StartsWith(f.text, "Anzahl") || StartsWith(f.text, "Lt.") ||
-                                                           StartsWith(f.text, "Das Institut") || StartsWith(f.text, "Länge")))
+            if (f.text.find(' ') != std::string::npos &&
+                (StartsWith(f.text, "Hinweis") || StartsWith(f.text, "Fehler") || StartsWith(f.text, "Warnung") ||
+                 StartsWith(f.text, "IBAN") || StartsWith(f.text, "BIC") || StartsWith(f.text, "Die BIC") ||
+                 StartsWith(f.text, "Maximal") || StartsWith(f.text, "Summe") || StartsWith(f.text, "Anzahl") ||
+                 StartsWith(f.text, "Lt.") || StartsWith(f.text, "Das Institut") || StartsWith(f.text, "Länge")))
                 out.push_back(f);
         return out;
     }
@@ -251,7 +252,8 @@ TEST_F(Fill, NoFileAndNotWellFormedStates) {
     EXPECT_TRUE(m_output.Lines().empty());
 
     // A Latin-1 file declared as UTF-8: stray characters in text order, then the parser's finding.
-    const std::string latin1 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>\n<b>M\xFCller \xC4rger</b>\n<c>\xDF \xF6</c>\n</a>";
+    const std::string latin1 =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>\n<b>M\xFCller \xC4rger</b>\n<c>\xDF \xF6</c>\n</a>";
     EXPECT_EQ(Run(latin1, "l.xml"), FillResult::NotWellFormed);
     ASSERT_EQ(m_rows.ChildCount(kGridRoot), 1u);
     EXPECT_EQ(m_rows.Name(m_rows.Child(kGridRoot, 0)), "l.xml");
@@ -293,7 +295,7 @@ TEST_F(Fill, VerdictReadsAsFailureWhenTheWalkFindsAnError) {
     Run(text, "b.xml");
     // The check composes the negative verdict itself; the report shows it as it is.
     EXPECT_EQ(U8(m_doc->Result().messages[0]), "'b.xml' enthält ein XML Dokument, das nicht der Schemadefinition (3.0 "
-                                                "aktuell ab 20.11.2016) entspricht!");
+                                               "aktuell ab 20.11.2016) entspricht!");
     EXPECT_EQ(m_doc->Result().state, 2);
     EXPECT_FALSE(m_doc->Result().verdictPositive);
     const auto report = Report();
@@ -317,8 +319,9 @@ TEST_F(Fill, RecordWithoutPositionReadsLineZero) {
 }
 
 TEST_F(Fill, ClosingTagWithSpaceEndsTheElement) {
-    const std::string text = "<?xml version=\"1.0\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.001.001.03\">"
-                             "<CstmrCdtTrfInitn><GrpHdr><InitgPty>\n  <Nm>   </Nm ></InitgPty></GrpHdr></CstmrCdtTrfInitn></Document>";
+    const std::string text =
+        "<?xml version=\"1.0\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.001.001.03\">"
+        "<CstmrCdtTrfInitn><GrpHdr><InitgPty>\n  <Nm>   </Nm ></InitgPty></GrpHdr></CstmrCdtTrfInitn></Document>";
     Run(text);
     const auto findings = RuleFindings();
     ASSERT_EQ(findings.size(), 1u);
@@ -332,7 +335,9 @@ TEST_F(Fill, GuidelineWarnings) {
         "<?xml version=\"1.0\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.001.001.03\"><CstmrCdtTrfInitn>\n"
         "<RmtInf><Ustrd>a</Ustrd></RmtInf>\n"
         "<RmtInf><Strd><AddtlRmtInf>b</AddtlRmtInf></Strd></RmtInf>\n"
-        "<RmtInf><Strd><AddtlRmtInf>" + longText + "</AddtlRmtInf></Strd></RmtInf>\n"
+        "<RmtInf><Strd><AddtlRmtInf>" +
+        longText +
+        "</AddtlRmtInf></Strd></RmtInf>\n"
         "<UltmtCdtr><Nm>U</Nm><Id><OrgId><BICOrBEI>GOODDEFF</BICOrBEI></OrgId></Id></UltmtCdtr>\n"
         "<CdtrAgt><FinInstnId><BIC>GOODDEFFXXX</BIC></FinInstnId><BrnchId><Id>1</Id></BrnchId></CdtrAgt>\n"
         "</CstmrCdtTrfInitn></Document>";
@@ -343,8 +348,8 @@ TEST_F(Fill, GuidelineWarnings) {
         {"Lt. Belegungsrichtlinien sollte das Element 'Strd' nicht belegt werden und darf 140 Zeichen nicht "
          "übersteigen!",
          5, ColumnAfter(text, 5, "</Strd>"), 0},
-        {"Warnung: lt. Belegungsrichtlinien sollte das Element 'Id' nicht belegt werden!", 6, ColumnAfter(text, 6, "</Id>"),
-         2},
+        {"Warnung: lt. Belegungsrichtlinien sollte das Element 'Id' nicht belegt werden!", 6,
+         ColumnAfter(text, 6, "</Id>"), 2},
     };
     EXPECT_EQ(RuleFindings(), expected);
 
@@ -352,13 +357,16 @@ TEST_F(Fill, GuidelineWarnings) {
     // pretty-printed reference do not count; an entity counts one.
     auto strd = [](const std::string& inner) {
         return "<?xml version=\"1.0\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.001.001.03\"><CstmrCdtTrfInitn>"
-               "<RmtInf><Strd>" + inner + "</Strd></RmtInf></CstmrCdtTrfInitn></Document>";
+               "<RmtInf><Strd>" +
+               inner + "</Strd></RmtInf></CstmrCdtTrfInitn></Document>";
     };
     const std::string pretty = "\n        <CdtrRefInf>\n            <Tp><CdOrPrtry><Cd>SCOR</Cd></CdOrPrtry></Tp>\n"
-                               "            <Ref>RF18539007547034</Ref>\n        </CdtrRefInf>\n" + std::string(60, ' ');
-    for (const auto& [inner, kind] : std::vector<std::pair<std::string, uint8_t>>{
-             {pretty, 2}, {"<AddtlRmtInf>" + std::string(136, 'x') + "&amp;</AddtlRmtInf>", 2},
-             {"<AddtlRmtInf>" + std::string(141, 'x') + "</AddtlRmtInf>", 0}}) {
+                               "            <Ref>RF18539007547034</Ref>\n        </CdtrRefInf>\n" +
+                               std::string(60, ' ');
+    for (const auto& [inner, kind] :
+         std::vector<std::pair<std::string, uint8_t>>{{pretty, 2},
+                                                      {"<AddtlRmtInf>" + std::string(136, 'x') + "&amp;</AddtlRmtInf>", 2},
+                                                      {"<AddtlRmtInf>" + std::string(141, 'x') + "</AddtlRmtInf>", 0}}) {
         Run(strd(inner));
         ASSERT_EQ(RuleFindings().size(), 1u) << inner;
         EXPECT_EQ(RuleFindings()[0].kind, kind) << inner;
@@ -369,8 +377,9 @@ TEST_F(Fill, GuidelineWarnings) {
     // characters), a comment does not.
     const std::string nested =
         "<?xml version=\"1.0\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.001.001.03\"><CstmrCdtTrfInitn>\n"
-        "<RmtInf><Ustrd>a</Ustrd><Strd>\n<RmtInf><Ustrd>b</Ustrd><Strd><!-- <x> -->" + std::string(100, 'y') +
-        "</Strd>\n</RmtInf>" + std::string(50, 'z') + "</Strd>\n</RmtInf></CstmrCdtTrfInitn></Document>";
+        "<RmtInf><Ustrd>a</Ustrd><Strd>\n<RmtInf><Ustrd>b</Ustrd><Strd><!-- <x> -->" +
+        std::string(100, 'y') + "</Strd>\n</RmtInf>" + std::string(50, 'z') +
+        "</Strd>\n</RmtInf></CstmrCdtTrfInitn></Document>";
     Run(nested);
     const std::vector<Finding> nestedExpected = {
         {"Lt. Belegungsrichtlinien sollte das Element 'Strd' nicht belegt werden und darf 140 Zeichen nicht "
@@ -407,7 +416,8 @@ TEST_F(Fill, MandateRulesOfTreeMode) {
          "<OrgnlDbtrAgt><FinInstnId><BIC>A</BIC></FinInstnId></OrgnlDbtrAgt></AmdmntInfDtls><ElctrncSgntr>s</ElctrncSgntr>",
          {{"Fehler: Das Element 'ElctrncSgntr' darf derzeit nicht belegt werden!", "</ElctrncSgntr>"},
           {bothOriginals, "</OrgnlDbtrAgt>"}}},
-        {"each signature after the date at its own end", "<DtOfSgntr>2020-01-01</DtOfSgntr><ElctrncSgntr>s</ElctrncSgntr><ElctrncSgntr/>",
+        {"each signature after the date at its own end",
+         "<DtOfSgntr>2020-01-01</DtOfSgntr><ElctrncSgntr>s</ElctrncSgntr><ElctrncSgntr/>",
          {{"Fehler: Das Element 'ElctrncSgntr' darf derzeit nicht belegt werden!", "<ElctrncSgntr/>"},
           {"Fehler: Das Element 'ElctrncSgntr' darf derzeit nicht belegt werden!", "</ElctrncSgntr>"}}},
         {"a later edition's last child stops the walk", "<AmdmntInd>true</AmdmntInd><Frqcy>MNTH</Frqcy>", {}},
@@ -506,8 +516,8 @@ TEST(Progress, PercentageArithmetic) {
     struct Case {
         int lower, upper, pos;
         const char* text;
-    } cases[] = {{0, 9999, 5000, "50%"}, {0, 100, 100, "100%"}, {0, 100, 150, "50%"}, {0, 100, 0, "0%"},
-                 {10, 10, 10, "100%"}, {0, 3, 1, "33%"}};
+    } cases[] = {{0, 9999, 5000, "50%"}, {0, 100, 100, "100%"}, {0, 100, 150, "50%"},
+                 {0, 100, 0, "0%"},      {10, 10, 10, "100%"},  {0, 3, 1, "33%"}};
     for (const auto& c : cases) EXPECT_EQ(ProgressPercentText(c.lower, c.upper, c.pos), c.text);
     CancelFlag flag;
     flag.Press();
@@ -532,8 +542,7 @@ TEST(MarkFinding, TagsFromTheLineOrTheMessage) {
     } cases[] = {
         {"line tags: closing tag before the column", "<a>\n  <Nm>abc</Nm>\n</a>", 2, 15, "value 'abc' is bad", 0, 6,
          "<Nm>abc</Nm>"},
-        {"line tags: opening tag only", "<a>\n  <Nm x=\"1\">abc</Nm>\n</a>", 2, 13, "bad attribute", 0, 6,
-         "<Nm x=\"1\">"},
+        {"line tags: opening tag only", "<a>\n  <Nm x=\"1\">abc</Nm>\n</a>", 2, 13, "bad attribute", 0, 6, "<Nm x=\"1\">"},
         {"message tags", "<a>\n<b><Unk>t</Unk></b>\n</a>", 2, 9, "Element 'Unk' is not allowed", 2, 7, "<Unk>t</Unk>"},
         {"empty-element tag: the previous start tag of the name", "<a><Nm>x</Nm>\n<Nm/>\n</a>", 2, 6,
          "Unknown element 'Nm'", 0, 3, "<Nm>x</Nm>"},
@@ -622,8 +631,8 @@ TEST(TextPage, RememberedSearchesAnswerAsFreshOnes) {
     remembering.SetText(text);
     const long places[] = {44, 40, 40, 44, 20, 3, 0, 2, 30, 12, 44, 7, 8, 44, 1};
     for (const char* what : {"<b", "</b>", "<a", "<c", "z"}) {
-        for (const SearchOptions& o : {SearchOptions{false, false, false}, SearchOptions{false, true, true},
-                                       SearchOptions{true, false, false}}) {
+        for (const SearchOptions& o :
+             {SearchOptions{false, false, false}, SearchOptions{false, true, true}, SearchOptions{true, false, false}}) {
             for (long from : places) {
                 TextPageModel fresh;
                 fresh.SetText(text);
@@ -647,7 +656,11 @@ TEST(DisplayText, ShowsTheFilesCharactersAndMapsPositions) {
         {"M\xFCller", false, "Müller", {{1, 1}, {2, 3}, {7, 8}}},
         {"M\xC3\xBCller", false, "MÃ¼ller", {{1, 1}, {2, 3}, {3, 5}}},
         // Bytes that are no valid UTF-8 in a UTF-8 file: shown as Windows-1252.
-        {"a\xFC\x80" "b\xE2\x82", true, "aü€bâ‚", {{1, 1}, {2, 3}, {3, 6}, {4, 7}, {5, 9}, {6, 12}}},
+        {"a\xFC\x80"
+         "b\xE2\x82",
+         true,
+         "aü€bâ‚",
+         {{1, 1}, {2, 3}, {3, 6}, {4, 7}, {5, 9}, {6, 12}}},
         {"\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80", true, "À¯í\xC2\xA0€ô\xC2\x90€€", {{9, 21}}},
         {"\xF0\x9F\x98\x80!", true, "\xF0\x9F\x98\x80!", {{4, 4}}},
         {"", true, "", {{0, 0}}},
@@ -655,7 +668,8 @@ TEST(DisplayText, ShowsTheFilesCharactersAndMapsPositions) {
     for (const Case& c : cases) {
         DisplayText display;
         std::string shown;
-        display.Build(c.page, c.utf8, [&](std::string_view piece) { shown += piece; }, 4);
+        display.Build(
+            c.page, c.utf8, [&](std::string_view piece) { shown += piece; }, 4);
         EXPECT_EQ(shown, c.shown) << c.page;
         for (auto [page, screen] : c.map) {
             EXPECT_EQ(display.ToDisplay(page), screen) << c.page << " at " << page;
@@ -664,12 +678,15 @@ TEST(DisplayText, ShowsTheFilesCharactersAndMapsPositions) {
     }
     // A screen position inside a widened byte gives that byte.
     DisplayText display;
-    display.Build("a\xFC" "b", false, [](std::string_view) {});
+    display.Build("a\xFC"
+                  "b",
+                  false, [](std::string_view) {});
     EXPECT_EQ(display.FromDisplay(2), 1);
     EXPECT_EQ(display.FromDisplay(3), 2);
     // Pieces end between characters.
     std::vector<std::string> pieces;
-    display.Build("\xC3\xBC\xC3\xBC\xC3\xBC", true, [&](std::string_view piece) { pieces.emplace_back(piece); }, 3);
+    display.Build(
+        "\xC3\xBC\xC3\xBC\xC3\xBC", true, [&](std::string_view piece) { pieces.emplace_back(piece); }, 3);
     EXPECT_EQ(pieces, (std::vector<std::string>{"üü", "ü"}));
 }
 
@@ -677,10 +694,9 @@ TEST(DisplayText, ShowsTheFilesCharactersAndMapsPositions) {
 // attributes and values in their classes, elements with children collapsible,
 // each finding after its element in its colour, the report linking to them.
 TEST(HtmlPage, EscapesTheTextAndPlacesTheFindings) {
-    const std::string text =
-        "<?xml version=\"1.0\"?>\n<!-- <b>x</b> -->\n<Doc a=\"1&amp;2\" b='&lt;script&gt;'>\n"
-        " <Nm>M\xC3\xBCller &amp; <![CDATA[<script>alert(1)</script>]]></Nm>\n <Leer/>\n"
-        " <Grp><Id>x\xFC</Id></Grp>\n</Doc>";
+    const std::string text = "<?xml version=\"1.0\"?>\n<!-- <b>x</b> -->\n<Doc a=\"1&amp;2\" b='&lt;script&gt;'>\n"
+                             " <Nm>M\xC3\xBCller &amp; <![CDATA[<script>alert(1)</script>]]></Nm>\n <Leer/>\n"
+                             " <Grp><Id>x\xFC</Id></Grp>\n</Doc>";
     const long nm = static_cast<long>(text.find("<Nm>")), leer = static_cast<long>(text.find("<Leer/>"));
     OutputLines report;
     report.AddLine(A("'/d/ä.xml' enthält Fehler"), 0);
@@ -694,11 +710,9 @@ TEST(HtmlPage, EscapesTheTextAndPlacesTheFindings) {
     in.report = &report;
     const std::string page = HtmlPage(in);
     for (const char* part : {
-             "<title>/d/ä &lt;x&gt;.xml</title>",
-             "<li>&#39;/d/ä.xml&#39; enthält Fehler</li>",
+             "<title>/d/ä &lt;x&gt;.xml</title>", "<li>&#39;/d/ä.xml&#39; enthält Fehler</li>",
              "<li><a class=\"err\" href=\"#f1\" onclick=\"openTo('f1')\">Zeile 4/2 : Fehler: &lt;Nm&gt; ist falsch</a></li>",
-             "<li><a class=\"warn\" href=\"#f2\"",
-             "<li>Zeile 9/9 : ohne Element</li>",
+             "<li><a class=\"warn\" href=\"#f2\"", "<li>Zeile 9/9 : ohne Element</li>",
              "<div class=\"pi\">&lt;?xml version=&quot;1.0&quot;?&gt;</div>",
              "<div class=\"cm\">&lt;!-- &lt;b&gt;x&lt;/b&gt; --&gt;</div>",
              "<details open><summary><span class=\"tag\">&lt;Doc</span> <span class=\"an\">a</span>=<span "
@@ -742,8 +756,7 @@ TEST(HtmlPage, Sha256KnownVectors) {
     EXPECT_EQ(Sha256Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
               "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
     EXPECT_EQ(Sha256Hex(std::string(55, 'a')), "9f4390f8d30c2dd92ec9f095b65e2b9ae9b0a925a5258e241c9f1e910f734318");
-    EXPECT_EQ(Sha256Hex(std::string(1000000, 'a')),
-              "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+    EXPECT_EQ(Sha256Hex(std::string(1000000, 'a')), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
 
 // Markup and quotes escaped; control characters, which XML does not allow and
@@ -822,8 +835,8 @@ TEST(HtmlPage, FindingsShowTheirSeverityNotTheirText) {
         const char* cls;
         const char* word;
     } cases[] = {
-        {Severity::Error, "err", "Fehler"},   {Severity::Warning, "warn", "Warnung"},
-        {Severity::Hint, "warn", "Hinweis"},  {Severity::Charset, "warn", "Hinweis"},
+        {Severity::Error, "err", "Fehler"},  {Severity::Warning, "warn", "Warnung"},
+        {Severity::Hint, "warn", "Hinweis"}, {Severity::Charset, "warn", "Hinweis"},
         {std::nullopt, "err", "Fehler"},
     };
     OutputLines report;
@@ -874,11 +887,12 @@ TEST_F(Fill, SchemaFindingsOfTheParserAreMarkedAtTheirElement) {
         std::string messageStart;
         std::string marked;
     } cases[] = {
-        {"no declaration found", "<GrpHdr><Unbekannt>x</Unbekannt></GrpHdr>", "no declaration found for element 'Unbekannt'",
-         "<Unbekannt>x</Unbekannt>"},
+        {"no declaration found", "<GrpHdr><Unbekannt>x</Unbekannt></GrpHdr>",
+         "no declaration found for element 'Unbekannt'", "<Unbekannt>x</Unbekannt>"},
         {"not allowed for content model", "<GrpHdr><MsgId>1</MsgId><MsgId>2</MsgId></GrpHdr>",
          "element 'MsgId' is not allowed for content model", "<MsgId>2</MsgId>"},
-        {"no character data", "<GrpHdr>\n\xE2\x82\xAC text\n<MsgId>1</MsgId></GrpHdr>", "no character data is allowed", ""},
+        {"no character data", "<GrpHdr>\n\xE2\x82\xAC text\n<MsgId>1</MsgId></GrpHdr>", "no character data is allowed",
+         ""},
     };
     for (const auto& c : cases) {
         Run(head + c.body + "\n</CstmrCdtTrfInitn></Document>");
@@ -890,8 +904,9 @@ TEST_F(Fill, SchemaFindingsOfTheParserAreMarkedAtTheirElement) {
             EXPECT_GE(position, 0) << c.name;
             bool marked = c.marked.empty() && !m_text.Marks().empty();
             for (const auto& m : m_text.Marks())
-                marked = marked || m_text.GetText().substr(static_cast<size_t>(m.start),
-                                                           static_cast<size_t>(m.end - m.start)).find(c.marked) == 0;
+                marked = marked || m_text.GetText()
+                                           .substr(static_cast<size_t>(m.start), static_cast<size_t>(m.end - m.start))
+                                           .find(c.marked) == 0;
             EXPECT_TRUE(marked) << c.name;
         }
         EXPECT_TRUE(found) << c.name << "\n" << ::testing::PrintToString(U8(Texts(m_doc->Result().findings)));

@@ -18,20 +18,43 @@ TEST(Amount, ParsesExactlyOrMarksTheText) {
         const char* text;
         const char* value;  // as Amount prints it; "unreadable" or "too large"
     } cases[] = {
-        {"12.5", "12.50"}, {"12.50", "12.50"}, {"12", "12.00"}, {"0.01", "0.01"}, {" 7.25\n", "7.25"},
-        {"-1.50", "-1.50"}, {"+3", "3.00"}, {".5", "0.50"}, {"5.", "5.00"}, {"-0", "0.00"}, {"007.10", "7.10"},
-        {"1.123456", "1.123456"}, {"0.12345678901234567", "0.12345678901234567"},
+        {"12.5", "12.50"},
+        {"12.50", "12.50"},
+        {"12", "12.00"},
+        {"0.01", "0.01"},
+        {" 7.25\n", "7.25"},
+        {"-1.50", "-1.50"},
+        {"+3", "3.00"},
+        {".5", "0.50"},
+        {"5.", "5.00"},
+        {"-0", "0.00"},
+        {"007.10", "7.10"},
+        {"1.123456", "1.123456"},
+        {"0.12345678901234567", "0.12345678901234567"},
         {"1.000000000000000000000", "1.00"},  // zeros beyond the 17th place change nothing
         // The largest control sums the schemas allow, and the 64-bit edge the value once had.
-        {"9999999999999999.99", "9999999999999999.99"}, {"999999999999999999", "999999999999999999.00"},
-        {"922337203685477.5808", "922337203685477.5808"}, {"922337203685478", "922337203685478.00"},
+        {"9999999999999999.99", "9999999999999999.99"},
+        {"999999999999999999", "999999999999999999.00"},
+        {"922337203685477.5808", "922337203685477.5808"},
+        {"922337203685478", "922337203685478.00"},
         {"999999999999999999999.99999999999999999", "999999999999999999999.99999999999999999"},
-        {"1000000000000000000000", "too large"}, {"-1000000000000000000000", "too large"},
-        {"1e5", "unreadable"}, {"2E-1", "unreadable"}, {"abc", "unreadable"}, {"", "unreadable"},
-        {"  ", "unreadable"}, {"1.-5", "unreadable"}, {"1,50", "unreadable"}, {"1.2.3", "unreadable"},
-        {"-", "unreadable"}, {".", "unreadable"}, {"1 000", "unreadable"}, {"--1", "unreadable"},
+        {"1000000000000000000000", "too large"},
+        {"-1000000000000000000000", "too large"},
+        {"1e5", "unreadable"},
+        {"2E-1", "unreadable"},
+        {"abc", "unreadable"},
+        {"", "unreadable"},
+        {"  ", "unreadable"},
+        {"1.-5", "unreadable"},
+        {"1,50", "unreadable"},
+        {"1.2.3", "unreadable"},
+        {"-", "unreadable"},
+        {".", "unreadable"},
+        {"1 000", "unreadable"},
+        {"--1", "unreadable"},
         {"0.000000000000000001", "unreadable"},  // a digit beyond the 17th place
-        {"12x", "unreadable"}, {"1000000000000000000000x", "unreadable"},
+        {"12x", "unreadable"},
+        {"1000000000000000000000x", "unreadable"},
     };
     for (const auto& c : cases) {
         const Currency a = ParseAmount(c.text);
@@ -95,20 +118,32 @@ TEST(Amount, SlipMarksWhatItCannotRead) {
         const char* sumLine;
     } cases[] = {
         {"2", "10.50", {"10", "0.50"}, "Transaktionen: 2 (angegeben: 2)", "Summe: 10.50 EUR (angegeben: 10.50)"},
-        {"3", "10.49", {"10", "0.50"}, "Transaktionen: 2 (angegeben: 3, abweichend!)",
+        {"3",
+         "10.49",
+         {"10", "0.50"},
+         "Transaktionen: 2 (angegeben: 3, abweichend!)",
          "Summe: 10.50 EUR (angegeben: 10.49, abweichend!)"},
-        {"2", "922337203685477.59", {"922337203685477.58", "0.01"}, "Transaktionen: 2 (angegeben: 2)",
+        {"2",
+         "922337203685477.59",
+         {"922337203685477.58", "0.01"},
+         "Transaktionen: 2 (angegeben: 2)",
          "Summe: 922337203685477.59 EUR (angegeben: 922337203685477.59)"},
         {"1", "1.12", {"1.123456"}, "Transaktionen: 1 (angegeben: 1)", "Summe: 1.123456 EUR (angegeben: 1.12, abweichend!)"},
-        {"1e5", "1", {"1e5"}, "Transaktionen: 1 (angegeben: 1e5, nicht lesbar)",
+        {"1e5",
+         "1",
+         {"1e5"},
+         "Transaktionen: 1 (angegeben: 1e5, nicht lesbar)",
          "Summe: 0.00 EUR (nicht alle Beträge lesbar) (angegeben: 1)"},
-        {"99999999999999999999", "5", {"5", ""}, "Transaktionen: 2 (angegeben: 99999999999999999999, abweichend!)",
+        {"99999999999999999999",
+         "5",
+         {"5", ""},
+         "Transaktionen: 2 (angegeben: 99999999999999999999, abweichend!)",
          "Summe: 5.00 EUR (nicht alle Beträge lesbar) (angegeben: 5)"},
         {"1", "abc", {"2"}, "Transaktionen: 1 (angegeben: 1)", "Summe: 2.00 EUR (angegeben: abc, nicht lesbar)"},
     };
     for (const auto& c : cases) {
-        std::string xml = "<Document><CstmrCdtTrfInitn><GrpHdr><NbOfTxs>" + std::string(c.count) + "</NbOfTxs><CtrlSum>" +
-                          c.sum + "</CtrlSum></GrpHdr><PmtInf>";
+        std::string xml = "<Document><CstmrCdtTrfInitn><GrpHdr><NbOfTxs>" + std::string(c.count) +
+                          "</NbOfTxs><CtrlSum>" + c.sum + "</CtrlSum></GrpHdr><PmtInf>";
         for (const std::string& a : c.amounts)
             xml += "<CdtTrfTxInf><Amt><InstdAmt Ccy=\"EUR\">" + a + "</InstdAmt></Amt></CdtTrfTxInf>";
         xml += "</PmtInf></CstmrCdtTrfInitn></Document>";
@@ -135,8 +170,7 @@ TEST(Dates, FutureAndPastRules) {
          "verarbeitet werden!"},
         {"DtOfSgntr", "2026-12-10", ""},
         {"DtOfSgntr", "2026-12-11", "Hinweis: Das Datum '2026-12-11' liegt nicht in der Vergangenheit!!"},
-        {"DtOfSgntr", "1850-01-01",
-         "Hinweis: Das Datum '1850-01-01' kann nicht von jedem Programm verarbeitet werden.!"},
+        {"DtOfSgntr", "1850-01-01", "Hinweis: Das Datum '1850-01-01' kann nicht von jedem Programm verarbeitet werden.!"},
         {"ReqdExctnDt", "2016-02-30", ""},  // no calendar date: no finding
         {"p:ReqdExctnDt", "2020-01-01", "Hinweis: Der Ausführungstermin liegt nicht in der Zukunft!"},
         // A time zone after the date: the date part counts.

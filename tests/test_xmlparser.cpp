@@ -112,9 +112,8 @@ TEST(XmlParser, SchemaThatCannotBeLoadedIsAFinding) {
     // A schema importing a file outside its folder: the import is refused.
     fs::create_directory(dir / "data");
     WriteFile(dir / "outside.xsd", "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"/>");
-    WriteFile(dir / "data/escape.xsd",
-              "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:include "
-              "schemaLocation=\"../outside.xsd\"/><xs:element name=\"a\"/></xs:schema>");
+    WriteFile(dir / "data/escape.xsd", "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:include "
+                                       "schemaLocation=\"../outside.xsd\"/><xs:element name=\"a\"/></xs:schema>");
     // The path reads as it is named on disk, umlauts and "%" included.
     fs::create_directories(dir / "jürgen");
     fs::create_directories(dir / "50% fertig");
@@ -137,7 +136,8 @@ TEST(XmlParser, SchemaLocationOfTheDocumentIsNeverLoaded) {
     // A schema elsewhere that would reject the document if it were read.
     fs::create_directory(dir / "elsewhere");
     WriteFile(dir / "elsewhere/strict.xsd", std::string("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
-                                                        "targetNamespace=\"") + kNs + "\"/>");
+                                                        "targetNamespace=\"") +
+                                                kNs + "\"/>");
     const std::string doc = std::string("<Document xmlns=\"") + kNs +
                             "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:schemaLocation=\"" + kNs +
                             " " + (dir / "elsewhere/strict.xsd") + "\"><Req>ok</Req></Document>";
@@ -211,10 +211,9 @@ TEST(XmlParser, NavigationAndCursorScope) {
 // data of CDATA sections and entity references but not of comments, and after
 // a fatal error the elements read up to it.
 TEST(XmlParser, TreeHoldsNamesAttributesAndText) {
-    const std::string text =
-        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
-        "<p:r xmlns:p=\"urn:p\" z=\"3\" b=\"2\" a=\"1\"><p:x>a&amp;b<![CDATA[<c>]]><!--no-->d</p:x>"
-        "<y xmlns=\"urn:y\">\xE4</y></p:r>";
+    const std::string text = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                             "<p:r xmlns:p=\"urn:p\" z=\"3\" b=\"2\" a=\"1\"><p:x>a&amp;b<![CDATA[<c>]]><!--no-->d</p:x>"
+                             "<y xmlns=\"urn:y\">\xE4</y></p:r>";
     for (bool withSchema : {false, true}) {
         TempDir dir;
         const std::string schema = withSchema ? dir / "any.xsd" : std::string();

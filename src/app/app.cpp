@@ -44,8 +44,7 @@ AppValues::AppValues(std::string profileRoot, AppFolders folders)
       m_profile(std::move(profileRoot)) {}
 
 std::string AppValues::DetermineDataFolder() {
-    const std::string configured =
-        ReadIniString(m_folders.program + "Valorix.ini", "DATEN", "PATH", "", 260);
+    const std::string configured = ReadIniString(m_folders.program + "Valorix.ini", "DATEN", "PATH", "", 260);
     const std::string defaultFolder = m_folders.base + "/Norvane/Valorix";
     std::string candidate = configured.empty() ? defaultFolder : configured;
     const bool isDefault = configured.empty();
@@ -103,7 +102,7 @@ void AppValues::FindSclDirectory() {
 }
 
 bool AppValues::Startup(const std::optional<std::string>& dataFolderOverride,
-                          const std::optional<std::string>& sclOverride) {
+                        const std::optional<std::string>& sclOverride) {
     if (dataFolderOverride) {
         std::error_code ec;
         fs::create_directories(FsPath(*dataFolderOverride), ec);

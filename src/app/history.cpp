@@ -20,34 +20,32 @@ namespace {
 // 2: the blocks in a table of their own, looked up by an index.
 constexpr int kSchemaVersion = 2;
 
-const char* const kSchema =
-    "CREATE TABLE checked ("
-    " id INTEGER PRIMARY KEY,"
-    " checked REAL NOT NULL,"  // local time, days since 30.12.1899
-    " path TEXT NOT NULL,"
-    " sha256 TEXT NOT NULL,"
-    " msgid TEXT NOT NULL,"
-    " initiator TEXT NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS block ("
-    " entry INTEGER NOT NULL,"  // checked.id
-    " key TEXT NOT NULL,"       // account;date;count;sums
-    " block TEXT NOT NULL);"    // the block's id
-    "CREATE INDEX checked_sha ON checked(sha256);"
-    "CREATE INDEX checked_msg ON checked(msgid, initiator);"
-    "CREATE INDEX checked_time ON checked(checked);"
-    "CREATE INDEX IF NOT EXISTS block_key ON block(key);"
-    "CREATE INDEX IF NOT EXISTS block_entry ON block(entry);";
+const char* const kSchema = "CREATE TABLE checked ("
+                            " id INTEGER PRIMARY KEY,"
+                            " checked REAL NOT NULL,"  // local time, days since 30.12.1899
+                            " path TEXT NOT NULL,"
+                            " sha256 TEXT NOT NULL,"
+                            " msgid TEXT NOT NULL,"
+                            " initiator TEXT NOT NULL);"
+                            "CREATE TABLE IF NOT EXISTS block ("
+                            " entry INTEGER NOT NULL,"  // checked.id
+                            " key TEXT NOT NULL,"       // account;date;count;sums
+                            " block TEXT NOT NULL);"    // the block's id
+                            "CREATE INDEX checked_sha ON checked(sha256);"
+                            "CREATE INDEX checked_msg ON checked(msgid, initiator);"
+                            "CREATE INDEX checked_time ON checked(checked);"
+                            "CREATE INDEX IF NOT EXISTS block_key ON block(key);"
+                            "CREATE INDEX IF NOT EXISTS block_entry ON block(entry);";
 
 // The newest earlier entry of the same content, message or block; the blocks
 // of the file are in temp.wanted, each looked up in the index of blocks (the
 // CROSS JOIN keeps that order). Entries of the same second are told apart by
 // their order of entry.
-const char* const kLookup =
-    "SELECT checked, path FROM checked WHERE id IN ("
-    " SELECT id FROM checked WHERE sha256 = ?1"
-    " UNION SELECT id FROM checked WHERE msgid = ?2 AND initiator = ?3"
-    " UNION SELECT block.entry FROM temp.wanted CROSS JOIN block ON block.key = wanted.key)"
-    " ORDER BY checked DESC, id DESC LIMIT 1";
+const char* const kLookup = "SELECT checked, path FROM checked WHERE id IN ("
+                            " SELECT id FROM checked WHERE sha256 = ?1"
+                            " UNION SELECT id FROM checked WHERE msgid = ?2 AND initiator = ?3"
+                            " UNION SELECT block.entry FROM temp.wanted CROSS JOIN block ON block.key = wanted.key)"
+                            " ORDER BY checked DESC, id DESC LIMIT 1";
 
 // A block as the history compares it: account, date, count and sums.
 std::string BlockKey(const BlockSummary& block) {
@@ -368,8 +366,7 @@ std::vector<std::string> CheckHistory::Record(const FileSummary& summary, const 
             lines.push_back(Utf8ToCp1252("Warnung: Diese Datei (MsgId '") + summary.messageId +
                             A("') wurde bereits am " + DateText(find.Real(0), find.Number(0)) + " als '") +
                             PathText(AsUtf8(find.Text(1))) + A("' geprüft. Doppelte Einreichung?"));
-        else if (rc != SQLITE_DONE)
-            return fail(rc, kLookupFailed);
+        else if (rc != SQLITE_DONE) return fail(rc, kLookupFailed);
     }
     // The same file with the same content is listed once, with its first
     // check; within sameCheckMinutes of it, it is the same check repeated.

@@ -116,21 +116,20 @@ std::span<const Mode> Modes() { return kModeTable; }
 
 const Mode* ParseArgs(const std::vector<std::string>& args, Options& o, std::ostream& err) {
     CLI::App cli("valorix-check", "valorix-check");
-    cli.set_help_flag();  // --help prints the German text of its mode
-    cli.allow_extras();   // unknown options are named in German after the parse
+    cli.set_help_flag();                     // --help prints the German text of its mode
+    cli.allow_extras();                      // unknown options are named in German after the parse
     cli.allow_windows_style_options(false);  // "/..." is a path on every system
     for (const Mode& mode : kModeTable)
         if (mode.flag) cli.add_flag(mode.flag, o.*mode.picked);
-    for (auto [name, flag] : {std::pair{"--recursive", &o.recursive}, std::pair{"--sax", &o.sax},
-                              std::pair{"--json", &o.json}, std::pair{"--summary", &o.summary},
-                              std::pair{"--no-history", &o.noHistory}})
+    for (auto [name, flag] :
+         {std::pair{"--recursive", &o.recursive}, std::pair{"--sax", &o.sax}, std::pair{"--json", &o.json},
+          std::pair{"--summary", &o.summary}, std::pair{"--no-history", &o.noHistory}})
         cli.add_flag(name, *flag);
-    for (auto [name, value] : {std::pair{"--history-days", &o.historyDaysText}, std::pair{"-j,--jobs", &o.jobsText},
-                               std::pair{"--data-dir", &o.dataDir}, std::pair{"--scl", &o.scl},
-                               std::pair{"--name", &o.name}, std::pair{"--html", &o.html},
-                               std::pair{"--program-version", &o.programVersion},
-                               std::pair{"--update-url", &o.updateUrl},
-                               std::pair{"--valid-from", &o.validFrom}})
+    for (auto [name, value] :
+         {std::pair{"--history-days", &o.historyDaysText}, std::pair{"-j,--jobs", &o.jobsText},
+          std::pair{"--data-dir", &o.dataDir}, std::pair{"--scl", &o.scl}, std::pair{"--name", &o.name},
+          std::pair{"--html", &o.html}, std::pair{"--program-version", &o.programVersion},
+          std::pair{"--update-url", &o.updateUrl}, std::pair{"--valid-from", &o.validFrom}})
         cli.add_option(name, *value)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     cli.add_option("files", o.files);
     try {
@@ -165,8 +164,9 @@ const Mode* ParseArgs(const std::vector<std::string>& args, Options& o, std::ost
         // 0 would forget every entry at once: the shortest memory is one day.
         const std::optional<long long> days = WholeNumber(*o.historyDaysText);
         if (!days || *days < 1 || *days > std::numeric_limits<int>::max()) {
-            err << "valorix-check: --history-days braucht eine Zahl ab 1, nicht '" << VisibleControls(*o.historyDaysText)
-                << "'\n" << kUsage;
+            err << "valorix-check: --history-days braucht eine Zahl ab 1, nicht '"
+                << VisibleControls(*o.historyDaysText) << "'\n"
+                << kUsage;
             return nullptr;
         }
         o.historyDays = static_cast<int>(*days);

@@ -30,7 +30,7 @@ struct Options {
     bool listHistory = false;
     bool clearHistory = false;
     int historyDays = 60;
-    unsigned jobs = 0;  // 0: one per core
+    unsigned jobs = 0;                                     // 0: one per core
     std::optional<std::string> historyDaysText, jobsText;  // as typed, read after the parse
     std::optional<std::string> programVersion;
     std::optional<std::string> updateUrl;
@@ -54,11 +54,11 @@ struct Invocation {
 /// --history-days), whether it uses them or not.
 enum Takes : unsigned {
     kTakesNone = 0,
-    kTakesRecursive = 1u << 0,   ///< --recursive
-    kTakesName = 1u << 1,        ///< --name
-    kTakesHtml = 1u << 2,        ///< --html
-    kTakesUpdateMarks = 1u << 3, ///< --program-version, --update-url
-    kTakesValidFrom = 1u << 4,   ///< --valid-from
+    kTakesRecursive = 1u << 0,    ///< --recursive
+    kTakesName = 1u << 1,         ///< --name
+    kTakesHtml = 1u << 2,         ///< --html
+    kTakesUpdateMarks = 1u << 3,  ///< --program-version, --update-url
+    kTakesValidFrom = 1u << 4,    ///< --valid-from
 };
 
 constexpr size_t kAnyNumber = std::numeric_limits<size_t>::max();

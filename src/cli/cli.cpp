@@ -78,8 +78,7 @@ std::vector<CheckInput> WalkFolder(const std::string& folder) {
         fs::directory_iterator it(dir, ec), end;
         for (; !ec && it != end; it.increment(ec)) {
             std::error_code typeError;
-            if (it->is_directory(typeError) && !it->is_symlink(typeError))
-                pending.push_back(it->path());
+            if (it->is_directory(typeError) && !it->is_symlink(typeError)) pending.push_back(it->path());
             else if (it->path().extension() == ".xml" && it->is_regular_file(typeError))
                 found.emplace_back(PathString(it->path()), true);
         }
@@ -91,7 +90,8 @@ std::vector<CheckInput> WalkFolder(const std::string& folder) {
         inputs.push_back({path, path, false,
                           readable ? std::string() : "Ordner '" + VisibleControls(path) + "' kann nicht gelesen werden"});
     if (inputs.empty())  // nothing to check, and nothing that could not be read
-        inputs.push_back({folder, folder, false, "Im Ordner '" + VisibleControls(folder) + "' wurde keine Datei *.xml gefunden"});
+        inputs.push_back({folder, folder, false,
+                          "Im Ordner '" + VisibleControls(folder) + "' wurde keine Datei *.xml gefunden"});
     return inputs;
 }
 
@@ -132,9 +132,9 @@ bool WriteReport(const Options& o, const AppValues& app, const CheckDocument& do
         read = all.str();
         bytes = &read;
     }
-    const HtmlReportFacts facts =
-        ReportFacts(*bytes, name, doc.CheckTime(), app.Version(),
-                    Cp1252ToUtf8(SclDateText(app.SclStand())), bytes->size() >= kLargeFileBytes || app.SaxMode());
+    const HtmlReportFacts facts = ReportFacts(*bytes, name, doc.CheckTime(), app.Version(),
+                                              Cp1252ToUtf8(SclDateText(app.SclStand())),
+                                              bytes->size() >= kLargeFileBytes || app.SaxMode());
     HtmlPageInput input;
     input.text = &text.GetText();
     input.utf8 = doc.TextIsUtf8();
@@ -163,8 +163,8 @@ std::string NoMemoryText(const std::string& name) {
 
 // Checks one file and prints its report; returns its exit status.
 int CheckOne(const Options& o, AppValues& app, IPrompt& prompt, std::istream& file, const std::string& name,
-             std::ostream& out, std::ostream& err, CheckHistory* history, BatchTurn& turn,
-             const std::string& path = {}, const std::string* bytes = nullptr) {
+             std::ostream& out, std::ostream& err, CheckHistory* history, BatchTurn& turn, const std::string& path = {},
+             const std::string* bytes = nullptr) {
     CheckDocument doc(app, prompt);
     OutputLines report;
     TextPageModel text;
@@ -228,8 +228,8 @@ int CheckStandardInput(const Options& o, AppValues& app, IPrompt& prompt, std::i
         std::string().swap(bytes);
         const std::string why = size ? Format(msg::kFileTooLarge.c_str(), (size + (1ULL << 20) - 1) >> 20, maxBytes >> 20)
                                      : Format(msg::kStreamTooLarge.c_str(), maxBytes >> 20, maxBytes >> 20);
-        return Unchecked(o, name, "'" + VisibleControls(name) + "' kann nicht geprüft werden: " + Cp1252ToUtf8(why), out,
-                         err);
+        return Unchecked(o, name, "'" + VisibleControls(name) + "' kann nicht geprüft werden: " + Cp1252ToUtf8(why),
+                         out, err);
     }
     if (read == StreamRead::Failed || (&in == &std::cin && StandardInputFailed()))
         return Unchecked(o, name, unreadable, out, err);
@@ -284,13 +284,13 @@ int cli::RunChecks(const Invocation& i) {
         const CheckInput& input = inputs[index];
         StderrPrompt prompt(fileErr);
         if (!input.refusal.empty()) return Unchecked(o, input.name, input.refusal, fileOut, fileErr);
-        if (input.standardInput) return CheckStandardInput(o, app, prompt, in, input.name, fileOut, fileErr,
-                                                           history.get(), turn, standardInputUsable);
+        if (input.standardInput)
+            return CheckStandardInput(o, app, prompt, in, input.name, fileOut, fileErr, history.get(), turn,
+                                      standardInputUsable);
         InputFile file;
         const InputFile::Status opened = file.Open(input.path);
         if (opened == InputFile::Status::Open)
-            return CheckOne(o, app, prompt, file.Stream(), input.name, fileOut, fileErr, history.get(), turn,
-                            input.path);
+            return CheckOne(o, app, prompt, file.Stream(), input.name, fileOut, fileErr, history.get(), turn, input.path);
         return Unchecked(o, input.name,
                          opened == InputFile::Status::NotRegular
                              ? Cp1252ToUtf8(NotRegularFileText(PathText(input.path)))

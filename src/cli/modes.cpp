@@ -96,8 +96,9 @@ int ImportEnd(const Invocation& i, const Outcome<Imported>& imported) {
 }  // namespace
 
 int ImportScl(const Invocation& i) {
-    const std::optional<std::string> target =
-        ImportTarget(i, [](const AppValues& app) { return app.DataFolder() + "/NVSCL.INI"; });
+    const std::optional<std::string> target = ImportTarget(i, [](const AppValues& app) {
+        return app.DataFolder() + "/NVSCL.INI";
+    });
     if (!target) return 2;
     const Outcome<SclImport> r = ImportSclDirectory(i.o.files[0], *target);
     if (r)
@@ -246,9 +247,9 @@ int PublishScl(const Invocation& i) {
     // The markers in a comment, where the address stands as it is (a '&' too)
     // and, without '<' and '>', cannot end it; the page shows them escaped.
     if (o.programVersion)
-        markers += "<!-- PRGVER : #" + *o.programVersion + "# URL : #" + *o.updateUrl + "# -->\n<p>Programmversion: " +
-                   HtmlEscape(*o.programVersion) + ", <a href=\"" + HtmlEscape(*o.updateUrl) + "\">" +
-                   HtmlEscape(*o.updateUrl) + "</a></p>\n";
+        markers += "<!-- PRGVER : #" + *o.programVersion + "# URL : #" + *o.updateUrl +
+                   "# -->\n<p>Programmversion: " + HtmlEscape(*o.programVersion) + ", <a href=\"" +
+                   HtmlEscape(*o.updateUrl) + "\">" + HtmlEscape(*o.updateUrl) + "</a></p>\n";
     markers += "<p>Stand des SCL Verzeichnisses: STAND2 : #20" + r.stand + "</p>\n";
     const std::string page = "<!DOCTYPE html>\n<html lang=\"de\">\n<head><meta charset=\"utf-8\"><title>Valorix "
                              "Aktualisierung</title></head>\n<body>\n<h1>Valorix Aktualisierung</h1>\n" +

@@ -15,10 +15,10 @@ namespace valorix {
 
 const char* FindingSeverity(const Finding& finding) {
     switch (finding.severity) {
-        case Severity::Error: return "error";
-        case Severity::Warning: return "warning";
-        case Severity::Hint: return "hint";
-        case Severity::Charset: return "charset";
+    case Severity::Error: return "error";
+    case Severity::Warning: return "warning";
+    case Severity::Hint: return "hint";
+    case Severity::Charset: return "charset";
     }
     return "error";
 }
@@ -103,7 +103,8 @@ void PrintJson(const CheckDocument& doc, const OutputLines& report, const std::s
     j["subtype"] = doc.Result().classification.subtype;
     j["isEmw"] = doc.Result().classification.isEmw;
     j["edition"] = Cp1252ToUtf8(doc.Result().classification.edition);
-    j["subset"] = doc.Result().classification.subset != 0 ? nlohmann::ordered_json(doc.Result().classification.subset) : nlohmann::ordered_json(nullptr);
+    j["subset"] = doc.Result().classification.subset != 0 ? nlohmann::ordered_json(doc.Result().classification.subset)
+                                                          : nlohmann::ordered_json(nullptr);
     j["sclDate"] = SclDate(sclStand);
     j["valid"] = valid;
     j["verdict"] = valid ? "valid" : "invalid";

@@ -161,8 +161,7 @@ bool CheckDocument::RunSaxCheck(IEventSink* sink) {
     const std::string olderSchema = OlderSubsetSchema();
     if (!olderSchema.empty() && olderSchema != m_olderSchemaChecked && m_app.SpareCore() &&
         std::thread::hardware_concurrency() > 1)
-        older = std::async(std::launch::async,
-                           [this, olderSchema] { return IsValidAgainst(m_content, olderSchema); });
+        older = std::async(std::launch::async, [this, olderSchema] { return IsValidAgainst(m_content, olderSchema); });
     // Validation and every rule in one event pass.
     int passed;
     try {
@@ -201,7 +200,8 @@ bool CheckDocument::RunSaxCheck(IEventSink* sink) {
     }
     // The verdict.
     BuildVerdict(verdict == FindingsVerdict::Valid, verdict == FindingsVerdict::OnlyCharset,
-                 m_processor->CreditorIdPlacement(), m_result.classification.isEmw != 0, m_filePath, m_result.classification.edition);
+                 m_processor->CreditorIdPlacement(), m_result.classification.isEmw != 0, m_filePath,
+                 m_result.classification.edition);
     return true;
 }
 
@@ -209,7 +209,8 @@ std::string CheckDocument::OlderSubsetSchema() const {
     if (!m_subsetFallback) return {};
     return m_app.DataFolder() + "/" +
            SelectSchema(m_result.classification.formatCode, m_result.classification.debitKind != 0,
-                        m_result.classification.austrianVariant, 4).file;
+                        m_result.classification.austrianVariant, 4)
+               .file;
 }
 
 bool CheckDocument::SwitchToOlderSubset() {
@@ -218,15 +219,17 @@ bool CheckDocument::SwitchToOlderSubset() {
     if (!(path == m_olderSchemaChecked ? m_olderValid : IsValidAgainst(m_content, path))) return false;
     m_switchedToOlder = true;
     m_schemaPath = path;
-    m_result.classification.edition = A(SelectSchema(m_result.classification.formatCode, m_result.classification.debitKind != 0,
-                                              m_result.classification.austrianVariant, 4).edition);
+    m_result.classification.edition = A(SelectSchema(m_result.classification.formatCode,
+                                                     m_result.classification.debitKind != 0,
+                                                     m_result.classification.austrianVariant, 4)
+                                            .edition);
     m_result.classification.subset = 4;
     m_subsetFallback = false;
     return true;
 }
 
 void CheckDocument::BuildVerdict(bool valid, bool onlyCharset, int placement, bool isEmw, const std::string& path,
-                               const std::string& edition) {
+                                 const std::string& edition) {
     VerdictInput in;
     in.valid = valid;
     in.onlyCharset = onlyCharset;
@@ -280,7 +283,8 @@ void CheckDocument::Load(CheckSource& input) {
     const std::string path = input.path;
     // The prechecks: size, encoding, declaration.
     // [OPTION] MAXFILEMB: the largest file checked, in MB
-    PrecheckResult pre = RunPrechecks(input.file, path, m_result.messages, MaxFileBytes(m_app.GetOptionInt("MAXFILEMB", 0)));
+    PrecheckResult pre = RunPrechecks(input.file, path, m_result.messages,
+                                      MaxFileBytes(m_app.GetOptionInt("MAXFILEMB", 0)));
     m_declPosition = pre.declPosition;
     m_textIsUtf8 = EqualsNoCase(pre.declaredEncoding, "UTF-8") || EqualsNoCase(pre.declaredEncoding, "UTF8");
     std::string text = std::move(pre.text);
@@ -335,8 +339,8 @@ CheckDocument::GuessedParse CheckDocument::ParseWithGuessedSchema(std::string& t
     // a second core that runs meanwhile, so that the answer is there at once.
     std::future<bool> older;
     if (d.subset == 5 && det.subset != 5 && m_app.SpareCore() && std::thread::hardware_concurrency() > 1) {
-        guess.olderSchema = m_app.DataFolder() + "/" + SelectSchema(d.formatCode, d.debitKind != 0,
-                                                                       d.austrianVariant, 4).file;
+        guess.olderSchema = m_app.DataFolder() + "/" +
+                            SelectSchema(d.formatCode, d.debitKind != 0, d.austrianVariant, 4).file;
         older = std::async(std::launch::async,
                            [&text, schema = guess.olderSchema] { return IsValidAgainst(text, schema); });
     }
@@ -388,10 +392,9 @@ std::string FirstCode(const std::string& text, const std::string& name) {
 bool SameDetection(const Detection& a, const Detection& b) {
     return a.stopped == b.stopped && a.formatCode == b.formatCode && a.debitKind == b.debitKind &&
            a.austrianVariant == b.austrianVariant && a.subtype == b.subtype && a.isEmw == b.isEmw &&
-           a.xmlnsRepeated == b.xmlnsRepeated && a.subset == b.subset && a.row == b.row &&
-           a.schemaFile == b.schemaFile && a.edition == b.edition && a.expectedNamespace == b.expectedNamespace &&
-           a.fileNamespace == b.fileNamespace && a.directPossible == b.directPossible &&
-           a.directReason == b.directReason;
+           a.xmlnsRepeated == b.xmlnsRepeated && a.subset == b.subset && a.row == b.row && a.schemaFile == b.schemaFile &&
+           a.edition == b.edition && a.expectedNamespace == b.expectedNamespace && a.fileNamespace == b.fileNamespace &&
+           a.directPossible == b.directPossible && a.directReason == b.directReason;
 }
 
 }  // namespace
@@ -548,7 +551,8 @@ bool CheckDocument::CheckText(std::string& text, const PrecheckResult& pre, cons
     bool wellFormed = read.wellFormed;
     // A NUL is no XML character; the text before it has been checked.
     if (pre.nul) {
-        m_result.findings.push_back(Finding{msg::kNulByte, pre.nulLine, pre.nulColumn, FindingKind::Fatal, Severity::Error});
+        m_result.findings.push_back(Finding{msg::kNulByte, pre.nulLine, pre.nulColumn, FindingKind::Fatal,
+                                            Severity::Error});
         wellFormed = false;
     }
     if (!wellFormed) {

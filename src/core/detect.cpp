@@ -93,64 +93,68 @@ const EditionRow kEditions[] = {
      "ISO.A.pain.001.001.03.xsd", kEditionAustrian5Ct},
     {S::AustrianIban, "", F::Edition27, "Document", ISO "pain.008.001.02", DD, 2, 0, false, false, nullptr,
      "ISO.A.pain.008.001.02.xsd", kEditionAustrian5Dd},
-    {S::Austrian, "pain.001.001.03 payments:003", F::Edition27, "Document", "ISO:pain.001.001.03:APC:STUZZA:payments:003", CT, 1,
-     0, false, false, nullptr, "ISO.pain.001.001.03.austrian.003.xsd", kEditionAustrian5Ct},
-    {S::Austrian, "pain.001.001.03", F::Edition25, "Document", "ISO:pain.001.001.03:APC:STUZZA:payments:001", CT, 1, 0, false,
-     false, nullptr, "ISO.pain.001.001.03.austrian.001.xsd", kEditionAustrian3Ct},
-    {S::Austrian, "", F::Edition24, "Document", "APC:STUZZA:payments:ISO:pain:001:001:02:austrian:002", CT, 1, 0, false, false,
-     nullptr, "ISO.pain.001.001.02.austrian.002.xsd", kEditionAustrian2Ct},
-    {S::Austrian, "pain.008.001.02 payments:003", F::Edition27, "Document", "ISO:pain.008.001.02:APC:STUZZA:payments:003", DD, 1,
-     0, false, false, nullptr, "ISO.pain.008.001.02.austrian.003.xsd", kEditionAustrian5Dd},
-    {S::Austrian, "pain.008.001.02", F::Edition25, "Document", "ISO:pain.008.001.02:APC:STUZZA:payments:001", DD, 1, 0, false,
-     false, nullptr, "ISO.pain.008.001.02.austrian.001.xsd", kEditionAustrian3Dd},
-    {S::Austrian, "", F::Edition24, "Document", "APC:STUZZA:payments:ISO:pain:008:001:01:austrian:002", DD, 1, 0, false, false,
-     nullptr, "ISO.pain.008.001.01.austrian.002.xsd", kEditionAustrian2Dd},
+    {S::Austrian, "pain.001.001.03 payments:003", F::Edition27, "Document", "ISO:pain.001.001.03:APC:STUZZA:payments:003",
+     CT, 1, 0, false, false, nullptr, "ISO.pain.001.001.03.austrian.003.xsd", kEditionAustrian5Ct},
+    {S::Austrian, "pain.001.001.03", F::Edition25, "Document", "ISO:pain.001.001.03:APC:STUZZA:payments:001", CT, 1, 0,
+     false, false, nullptr, "ISO.pain.001.001.03.austrian.001.xsd", kEditionAustrian3Ct},
+    {S::Austrian, "", F::Edition24, "Document", "APC:STUZZA:payments:ISO:pain:001:001:02:austrian:002", CT, 1, 0, false,
+     false, nullptr, "ISO.pain.001.001.02.austrian.002.xsd", kEditionAustrian2Ct},
+    {S::Austrian, "pain.008.001.02 payments:003", F::Edition27, "Document", "ISO:pain.008.001.02:APC:STUZZA:payments:003",
+     DD, 1, 0, false, false, nullptr, "ISO.pain.008.001.02.austrian.003.xsd", kEditionAustrian5Dd},
+    {S::Austrian, "pain.008.001.02", F::Edition25, "Document", "ISO:pain.008.001.02:APC:STUZZA:payments:001", DD, 1, 0,
+     false, false, nullptr, "ISO.pain.008.001.02.austrian.001.xsd", kEditionAustrian3Dd},
+    {S::Austrian, "", F::Edition24, "Document", "APC:STUZZA:payments:ISO:pain:008:001:01:austrian:002", DD, 1, 0, false,
+     false, nullptr, "ISO.pain.008.001.01.austrian.002.xsd", kEditionAustrian2Dd},
     // The ISO messages of 2.5 to 3.0; an ISO namespace none of them names is 2.5.
-    {S::Iso, "003.03", F::Edition27, "Document", ISO "pain.001.003.03", CT, 0, 0, false, false, kRetired, "pain.001.003.03.xsd",
-     kEdition27},
-    {S::Iso, "001.03", F::Edition30, "Document", ISO "pain.001.001.03", CT, 0, 0, false, false, kRetired, "pain.001.001.03.xsd",
-     kEdition30},
-    {S::Iso, "", F::Edition25, "Document", ISO "pain.001.002.03", CT, 0, 0, false, false, kRetired, "pain.001.002.03.xsd",
-     kEdition25},
-    {S::Iso, "001.02", F::Edition30, "Document", ISO "pain.008.001.02", DD, 0, 0, false, false, kRetired, "pain.008.001.02.xsd",
-     kEdition30},
-    {S::Iso, "003.02", F::Edition27, "Document", ISO "pain.008.003.02", DD, 0, 0, false, false, kRetired, "pain.008.003.02.xsd",
-     kEdition27},
-    {S::Iso, "", F::Edition25, "Document", ISO "pain.008.002.02", DD, 0, 0, false, false, kRetired, "pain.008.002.02.xsd",
-     kEdition25},
+    {S::Iso, "003.03", F::Edition27, "Document", ISO "pain.001.003.03", CT, 0, 0, false, false, kRetired,
+     "pain.001.003.03.xsd", kEdition27},
+    {S::Iso, "001.03", F::Edition30, "Document", ISO "pain.001.001.03", CT, 0, 0, false, false, kRetired,
+     "pain.001.001.03.xsd", kEdition30},
+    {S::Iso, "", F::Edition25, "Document", ISO "pain.001.002.03", CT, 0, 0, false, false, kRetired,
+     "pain.001.002.03.xsd", kEdition25},
+    {S::Iso, "001.02", F::Edition30, "Document", ISO "pain.008.001.02", DD, 0, 0, false, false, kRetired,
+     "pain.008.001.02.xsd", kEdition30},
+    {S::Iso, "003.02", F::Edition27, "Document", ISO "pain.008.003.02", DD, 0, 0, false, false, kRetired,
+     "pain.008.003.02.xsd", kEdition27},
+    {S::Iso, "", F::Edition25, "Document", ISO "pain.008.002.02", DD, 0, 0, false, false, kRetired,
+     "pain.008.002.02.xsd", kEdition25},
     // 2.4 and 2.3.
-    {S::Swift, "", F::Edition24, "Document", SWIFT "pain.001.002.02", CT, 0, 0, false, false, kRetired, "pain.001.002.02.xsd",
-     kEdition24},
-    {S::Swift, "", F::Edition24, "Document", SWIFT "pain.008.002.01", DD, 0, 0, false, false, kRetired, "pain.008.002.01.xsd",
-     kEdition24},
+    {S::Swift, "", F::Edition24, "Document", SWIFT "pain.001.002.02", CT, 0, 0, false, false, kRetired,
+     "pain.001.002.02.xsd", kEdition24},
+    {S::Swift, "", F::Edition24, "Document", SWIFT "pain.008.002.01", DD, 0, 0, false, false, kRetired,
+     "pain.008.002.01.xsd", kEdition24},
     {S::Grouped, "", F::Grouped23, "Document", SEPADE "pain.001.001.02.grp", CT, 0, 0, false, false, kRetired,
      "pain.001.001.02.grp.xsd", kEdition23},
     {S::Grouped, "", F::Grouped23, "Document", SEPADE "pain.008.001.01.grp", DD, 0, 0, false, false, kRetired,
      "pain.008.001.01.grp.xsd", kEdition23},
-    {S::Sepade, "", F::Sepade23, "Document", SEPADE "pain.001.001.02", CT, 0, 0, false, false, kRetired, "pain.001.001.02.xsd",
-     kEdition23},
-    {S::Sepade, "", F::Sepade23, "Document", SEPADE "pain.008.001.01", DD, 0, 0, false, false, kRetired, "pain.008.001.01.xsd",
-     kEdition23},
+    {S::Sepade, "", F::Sepade23, "Document", SEPADE "pain.001.001.02", CT, 0, 0, false, false, kRetired,
+     "pain.001.001.02.xsd", kEdition23},
+    {S::Sepade, "", F::Sepade23, "Document", SEPADE "pain.008.001.01", DD, 0, 0, false, false, kRetired,
+     "pain.008.001.01.xsd", kEdition23},
     // The containers up to 3.0; a conxml namespace none of them names is 2.4.
-    {S::SepadeContainer, "", F::SepadeContainer23, "sepade", SEPADE "pain.001.001.02.con", CT, 0, 0, CON, false, kRetired,
-     "pain.001.001.02.con.xsd", kEdition23},
-    {S::SepadeContainer, "", F::SepadeContainer23, "sepade", SEPADE "pain.008.001.01.con", DD, 0, 0, CON, false, kRetired,
-     "pain.008.001.01.con.xsd", kEdition23},
-    {S::Container, "nnn.002.02", F::Container25, "conxml", CONXML "container.nnn.002.02", ANY, 0, 0, CON, false, kRetired,
-     "container.nnn.002.02.xsd", kEdition25},
-    {S::Container, "nnn.003.02", F::Container27, "conxml", CONXML "container.nnn.003.02", ANY, 0, 0, CON, false, kRetired,
-     "container.nnn.003.02.xsd", kEdition27},
-    {S::Container, "nnn.001.02", F::Container30, "conxml", CONXML "container.nnn.001.02", ANY, 0, 0, CON, false, kRetired,
-     "container.nnn.001.02.xsd", kEdition30},
+    {S::SepadeContainer, "", F::SepadeContainer23, "sepade", SEPADE "pain.001.001.02.con", CT, 0, 0, CON, false,
+     kRetired, "pain.001.001.02.con.xsd", kEdition23},
+    {S::SepadeContainer, "", F::SepadeContainer23, "sepade", SEPADE "pain.008.001.01.con", DD, 0, 0, CON, false,
+     kRetired, "pain.008.001.01.con.xsd", kEdition23},
+    {S::Container, "nnn.002.02", F::Container25, "conxml", CONXML "container.nnn.002.02", ANY, 0, 0, CON, false,
+     kRetired, "container.nnn.002.02.xsd", kEdition25},
+    {S::Container, "nnn.003.02", F::Container27, "conxml", CONXML "container.nnn.003.02", ANY, 0, 0, CON, false,
+     kRetired, "container.nnn.003.02.xsd", kEdition27},
+    {S::Container, "nnn.001.02", F::Container30, "conxml", CONXML "container.nnn.001.02", ANY, 0, 0, CON, false,
+     kRetired, "container.nnn.001.02.xsd", kEdition30},
     {S::Container, "", F::Container24, "conxml", CONXML "container.nnn.002", ANY, 0, 0, CON, false, kRetired,
      "container.nnn.002.xsd", kEdition24Container},
     // The status reports of the retired editions: a file of one is checked as
     // its edition's credit transfer (whose namespace it then misses), and
     // told that its own message is no longer accepted.
-    {S::None, "", F::Edition24, "Document", SWIFT "pain.002.002.02", CT, 0, 0, false, NO_ORDERS, kRetired, nullptr, kEdition24},
-    {S::None, "", F::Edition25, "Document", ISO "pain.002.002.03", CT, 0, 0, false, NO_ORDERS, kRetired, nullptr, kEdition25},
-    {S::None, "", F::Edition27, "Document", ISO "pain.002.003.03", CT, 0, 0, false, NO_ORDERS, kRetired, nullptr, kEdition27},
-    {S::None, "", F::Edition30, "Document", ISO "pain.002.001.03", CT, 0, 0, false, NO_ORDERS, kRetired, nullptr, kEdition30},
+    {S::None, "", F::Edition24, "Document", SWIFT "pain.002.002.02", CT, 0, 0, false, NO_ORDERS, kRetired, nullptr,
+     kEdition24},
+    {S::None, "", F::Edition25, "Document", ISO "pain.002.002.03", CT, 0, 0, false, NO_ORDERS, kRetired, nullptr,
+     kEdition25},
+    {S::None, "", F::Edition27, "Document", ISO "pain.002.003.03", CT, 0, 0, false, NO_ORDERS, kRetired, nullptr,
+     kEdition27},
+    {S::None, "", F::Edition30, "Document", ISO "pain.002.001.03", CT, 0, 0, false, NO_ORDERS, kRetired, nullptr,
+     kEdition30},
 };
 
 #undef ISO
@@ -272,12 +276,13 @@ void SchemeCheck(const DetectInput& in, Detection& d, std::vector<std::string>& 
     std::string fixed;
     bool consistent;
     if (in.eventMode) {
-        consistent = ConsistentCodes(in.localInstruments, {"B2B", "CORE", "COR1"},
-                                     [](const std::string& v, const std::string& c) { return v == c; }, fixed);
+        consistent = ConsistentCodes(
+            in.localInstruments, {"B2B", "CORE", "COR1"},
+            [](const std::string& v, const std::string& c) { return v == c; }, fixed);
     } else {
-        consistent = ConsistentCodes(TextsOf(in.tree, "LclInstrm"), {"B2B", "CORE", "COR1"},
-                                     [](const std::string& v, const std::string& c) { return Contains(v, c); },
-                                     fixed);
+        consistent = ConsistentCodes(
+            TextsOf(in.tree, "LclInstrm"), {"B2B", "CORE", "COR1"},
+            [](const std::string& v, const std::string& c) { return Contains(v, c); }, fixed);
     }
     if (!consistent) {
         messages.push_back(msg::kMixedSchemes);
@@ -299,8 +304,9 @@ void ServiceLevelCheck(const DetectInput& in, Detection& d, std::vector<std::str
     }
     if (d.formatCode != FormatCode::Edition27 && d.formatCode != FormatCode::Edition30) return;
     std::string fixed;
-    if (!ConsistentCodes(TextsOf(in.tree, "SvcLvl"), {"SEPA", "URGP"},
-                         [](const std::string& v, const std::string& c) { return Contains(v, c); }, fixed)) {
+    if (!ConsistentCodes(
+            TextsOf(in.tree, "SvcLvl"), {"SEPA", "URGP"},
+            [](const std::string& v, const std::string& c) { return Contains(v, c); }, fixed)) {
         messages.push_back(msg::kMixedServiceLevels);
         return;
     }
@@ -332,16 +338,14 @@ void NamespaceChecks(const DetectInput& in, Detection& d, std::vector<std::strin
             const size_t dot = cut.rfind('.');
             if (dot != std::string::npos) cut.resize(dot);
             if (!EndsWith(N, cut)) {
-                if (Contains(cut, "/") || Contains(cut, "\\"))
-                    messages.push_back(msg::kSchemaLocationLocalPath);
-                else
-                    messages.push_back(Format(msg::kSchemaLocationMismatch.c_str(), location.c_str()));
+                if (Contains(cut, "/") || Contains(cut, "\\")) messages.push_back(msg::kSchemaLocationLocalPath);
+                else messages.push_back(Format(msg::kSchemaLocationMismatch.c_str(), location.c_str()));
             }
         }
     }
     // A container in an Austrian namespace is told the container's name alone.
-    const std::string expected =
-        d.austrianVariant != 0 && d.row->container ? MessageOf(d.row->ns) : std::string(d.row->ns);
+    const std::string expected = d.austrianVariant != 0 && d.row->container ? MessageOf(d.row->ns)
+                                                                            : std::string(d.row->ns);
     if (d.subtype == 2 && d.austrianVariant == 0) d.edition = A(kEditionUrgent);
     d.expectedNamespace = expected;
     if (expected != N)

@@ -79,18 +79,18 @@ constexpr int kDebitFromText = -1;
 /// One edition, as detection, schema selection and the reports know it.
 struct EditionRow {
     EditionStep step;
-    const char* test;      ///< the words the namespace must hold, for the steps that read them; "" always holds
+    const char* test;  ///< the words the namespace must hold, for the steps that read them; "" always holds
     FormatCode code;
-    const char* root;      ///< local name of the root element
-    const char* ns;        ///< the namespace the root must carry
-    int debitKind;         ///< 0 credit transfer (or no orders), 1 direct debit, kDebitFromText
-    int austrian;          ///< Austrian variant: 0, 1 (STUZZA namespace), 2 (ISO namespace, Austrian IBAN)
-    int subset;            ///< DK subset (4 or 5) of the schema; 0 for the other editions
+    const char* root;  ///< local name of the root element
+    const char* ns;    ///< the namespace the root must carry
+    int debitKind;     ///< 0 credit transfer (or no orders), 1 direct debit, kDebitFromText
+    int austrian;      ///< Austrian variant: 0, 1 (STUZZA namespace), 2 (ISO namespace, Austrian IBAN)
+    int subset;        ///< DK subset (4 or 5) of the schema; 0 for the other editions
     bool container;
-    bool noOrders;         ///< statements, status reports, reversals: no payment orders
-    const char* retired;   ///< since when German banks no longer accept it (UTF-8), or null
-    const char* schema;    ///< in the data folder; null for a row never picked
-    const char* edition;   ///< UTF-8 edition text of the verdict
+    bool noOrders;        ///< statements, status reports, reversals: no payment orders
+    const char* retired;  ///< since when German banks no longer accept it (UTF-8), or null
+    const char* schema;   ///< in the data folder; null for a row never picked
+    const char* edition;  ///< UTF-8 edition text of the verdict
 };
 
 /// The edition table, in the order of the tests.
@@ -104,7 +104,7 @@ struct Detection {
     int subtype = 0;
     int isEmw = 0;
     int xmlnsRepeated = 0;
-    int subset = 0;  ///< the DK subset (4 or 5) the schema belongs to; 0 for the older editions
+    int subset = 0;                   ///< the DK subset (4 or 5) the schema belongs to; 0 for the older editions
     const EditionRow* row = nullptr;  ///< the edition; null when stopped
     std::string schemaFile;
     std::string edition;

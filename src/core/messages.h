@@ -14,8 +14,8 @@ inline const std::string kCharsBeforeDeclaration =
 inline const std::string kEncodingNotAllowed = A("Erlaubte Kodierungen sind UTF-8 und ISO-8859 nicht '%s'!");
 inline const std::string kEncodingMissing =
     A("Erlaubte Kodierungen sind UTF-8 und ISO-8859, die Datei enthält keine Angabe!");
-inline const std::string kNulByte =
-    A("Die Datei enthält hier ein NUL-Byte (0x00), das in XML nicht erlaubt ist; der Rest der Datei wird nicht gelesen!");
+inline const std::string kNulByte = A(
+    "Die Datei enthält hier ein NUL-Byte (0x00), das in XML nicht erlaubt ist; der Rest der Datei wird nicht gelesen!");
 /// Completes "Die Datei '...' kann nicht geprüft werden: ".
 inline const std::string kFileTooLarge =
     A("sie ist %llu MB groß, geprüft werden Dateien bis %llu MB (Einstellung OPTION/MAXFILEMB)!");
@@ -47,9 +47,9 @@ inline const std::string kMixedServiceLevels =
 inline const std::string kNoNamespace = A("Es ist kein Namensraum für das Root-Element '%s' angegeben!");
 inline const std::string kSchemaLocationOther =
     A("Das Attribut 'schemaLocation' enthält eine vom Namensraum abweichende Angabe!");
-inline const std::string kSchemaLocationLocalPath = A(
-    "Die Angabe eines lokalen Pfades im Attribut 'schemaLocation' kann in den Verarbeitungssystemen zur Abweisung "
-    "der gesamten Datei führen.");
+inline const std::string kSchemaLocationLocalPath =
+    A("Die Angabe eines lokalen Pfades im Attribut 'schemaLocation' kann in den Verarbeitungssystemen zur Abweisung "
+      "der gesamten Datei führen.");
 inline const std::string kSchemaLocationMismatch =
     A("Das Attribut 'schemaLocation' enthält eine nicht zum Namensraum passende XSD Datei-Angabe : %s");
 inline const std::string kNamespaceMismatch =
@@ -72,15 +72,15 @@ inline const std::string kVerdictCharsetStatus =
 inline const std::string kVerdictCharset =
     A("'%s' enthält ein korrektes SEPA XML Dokument (%s), das nicht unterstützte Zeichen enthält!");
 inline const std::string kMissingCreditorIds = A("Es fehlen SEPA Gläubigeridentifikationen <CdtrSchmeId>!");
-inline const std::string kCreditorIdsBothLevels = A(
-    "SEPA Gläubigeridentifikationen <CdtrSchmeId> sollten nur auf Sammler oder Transaktionsebene vorhanden sein!");
+inline const std::string kCreditorIdsBothLevels =
+    A("SEPA Gläubigeridentifikationen <CdtrSchmeId> sollten nur auf Sammler oder Transaktionsebene vorhanden sein!");
 inline const std::string kEmptyDate = A("Leeres Datumsfeld ist nicht erlaubt!");
-inline const std::string kCharsetBasic = A(
-    "enthält nicht unterstützte Zeichen. Erlaubt sind \"0-9\" \"a-z\" \"A-Z\" die Zeichen \"-':?,+()/.\" sowie "
-    "Leerzeichen.");
-inline const std::string kCharsetExtended = A(
-    "enthält nicht unterstützte Zeichen. Erlaubt sind \"0-9\" \"a-z\" \"A-Z\" \"äöüÜÖÄß\" die Zeichen "
-    "&*%$\"-':?,+()/.\" sowie Leerzeichen.");
+inline const std::string kCharsetBasic =
+    A("enthält nicht unterstützte Zeichen. Erlaubt sind \"0-9\" \"a-z\" \"A-Z\" die Zeichen \"-':?,+()/.\" sowie "
+      "Leerzeichen.");
+inline const std::string kCharsetExtended =
+    A("enthält nicht unterstützte Zeichen. Erlaubt sind \"0-9\" \"a-z\" \"A-Z\" \"äöüÜÖÄß\" die Zeichen "
+      "&*%$\"-':?,+()/.\" sowie Leerzeichen.");
 
 // Direct sending
 inline const std::string kDirectSending = A("Ein direkter Versand der Datei per FinTS/HBCI ist nicht möglich");

@@ -35,8 +35,7 @@ bool RewriteCharsetFindings(Findings& findings) {
     for (Finding& f : findings) {
         if (f.kind != FindingKind::Error) continue;
         std::string& t = f.text;
-        if (Contains(t, kEmptyDateException) || Contains(t, kEmptyDateMessages[0]) ||
-            Contains(t, kEmptyDateMessages[1])) {
+        if (Contains(t, kEmptyDateException) || Contains(t, kEmptyDateMessages[0]) || Contains(t, kEmptyDateMessages[1])) {
             t = msg::kEmptyDate;
         } else if (ContainsAfterStart(t, kExtendedCharsetPattern)) {
             f.kind = FindingKind::Warning;

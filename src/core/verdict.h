@@ -53,7 +53,7 @@ struct VerdictInput {
 };
 struct Verdict {
     std::string sentence;
-    std::string note;   ///< inserted at position 1 when not empty
+    std::string note;       ///< inserted at position 1 when not empty
     bool positive = false;  ///< raises the check state by one
 };
 Verdict ComposeVerdict(const VerdictInput& in);

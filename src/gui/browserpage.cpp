@@ -29,8 +29,7 @@ void BrowserPage::EnsureEngine() {
     // Windows offers the toolkit only the retired Internet Explorer engine
     // (Edge's needs an SDK the cross build does not have, and Wine renders
     // neither): there the page says where the report is to be seen instead.
-    if (wxWebView::IsBackendAvailable(wxWebViewBackendDefault))
-        m_web = wxWebView::New(this, wxID_ANY, "about:blank");
+    if (wxWebView::IsBackendAvailable(wxWebViewBackendDefault)) m_web = wxWebView::New(this, wxID_ANY, "about:blank");
 #endif
     if (m_web) GetSizer()->Add(m_web, 1, wxEXPAND);
     else GetSizer()->Add(new wxStaticText(this, wxID_ANY, U(kNoEngineText)), 0, wxALL, 8);

@@ -12,8 +12,7 @@
 
 namespace valorix::gui {
 
-AboutDlg::AboutDlg(wxWindow* parent, const std::string& version, const std::string& sclDate,
-                     const std::string& onlineLine)
+AboutDlg::AboutDlg(wxWindow* parent, const std::string& version, const std::string& sclDate, const std::string& onlineLine)
     : wxDialog(parent, wxID_ANY, U("Info über Valorix")) {
     auto* top = new wxBoxSizer(wxHORIZONTAL);
     top->Add(new wxStaticBitmap(this, wxID_ANY, wxBitmap(ProgramIcon(32))), 0, wxALL, 12);
@@ -46,7 +45,7 @@ wxString AboutDlg::SclDateText() const { return m_sclDate->GetLabel(); }
 wxString AboutDlg::OnlineText() const { return m_online->GetLabel(); }
 
 CustomizeDlg::CustomizeDlg(wxWindow* parent, const std::vector<wxString>& buttons, const std::vector<bool>& shown,
-                             bool textLabels)
+                           bool textLabels)
     : wxDialog(parent, wxID_ANY, U("Anpassen")) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(new wxStaticText(this, wxID_ANY, U("Schaltflächen der Symbolleiste \"Standard\":")), 0,
@@ -54,7 +53,8 @@ CustomizeDlg::CustomizeDlg(wxWindow* parent, const std::vector<wxString>& button
     wxArrayString names;
     for (const wxString& b : buttons) names.Add(b);
     m_buttons = new wxCheckListBox(this, wxID_ANY, wxDefaultPosition, wxSize(260, -1), names);
-    for (size_t i = 0; i < buttons.size() && i < shown.size(); ++i) m_buttons->Check(static_cast<unsigned>(i), shown[i]);
+    for (size_t i = 0; i < buttons.size() && i < shown.size(); ++i)
+        m_buttons->Check(static_cast<unsigned>(i), shown[i]);
     sizer->Add(m_buttons, 1, wxEXPAND | wxALL, 12);
     m_labels = new wxCheckBox(this, wxID_ANY, U("Textbeschriftungen anzeigen"));
     m_labels->SetValue(textLabels);

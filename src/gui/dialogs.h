@@ -29,8 +29,7 @@ private:
 /// "Anpassen...": text labels on the toolbar and which of its buttons show.
 class CustomizeDlg : public wxDialog {
 public:
-    CustomizeDlg(wxWindow* parent, const std::vector<wxString>& buttons, const std::vector<bool>& shown,
-                  bool textLabels);
+    CustomizeDlg(wxWindow* parent, const std::vector<wxString>& buttons, const std::vector<bool>& shown, bool textLabels);
     std::vector<bool> Shown() const;
     bool TextLabels() const;
 

@@ -18,8 +18,7 @@ namespace valorix::gui {
 wxIMPLEMENT_DYNAMIC_CLASS(ValorixDocument, wxDocument);
 wxIMPLEMENT_DYNAMIC_CLASS(ValorixView, wxView);
 
-ValorixDocument::ValorixDocument()
-    : m_doc(std::make_unique<CheckDocument>(wxGetApp().Values(), wxGetApp().Prompt())) {}
+ValorixDocument::ValorixDocument() : m_doc(std::make_unique<CheckDocument>(wxGetApp().Values(), wxGetApp().Prompt())) {}
 
 ValorixDocument::~ValorixDocument() = default;
 

@@ -21,8 +21,7 @@ ValorixApp::~ValorixApp() = default;
 bool ValorixApp::OnInit() {
     // A failed assertion of the toolkit is reported on the error output, not
     // in a dialog that asks the user about the toolkit's internals.
-    wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
-                          const wxString& msg) {
+    wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
         std::fprintf(stderr, "valorix: %s:%d %s: %s %s\n", static_cast<const char*>(file.utf8_str()), line,
                      static_cast<const char*>(func.utf8_str()), static_cast<const char*>(cond.utf8_str()),
                      static_cast<const char*>(msg.utf8_str()));
@@ -59,8 +58,8 @@ bool ValorixApp::Startup(const std::vector<std::string>& files) {
     const bool schemasOk = folderOk && m_values->SchemasWritten();
 
     m_docs = std::make_unique<ValorixDocManager>();
-    new wxDocTemplate(m_docs.get(), "Valorix", "*", "", "", "Valorix", "Valorix",
-                      CLASSINFO(ValorixDocument), CLASSINFO(ValorixView), wxTEMPLATE_VISIBLE);
+    new wxDocTemplate(m_docs.get(), "Valorix", "*", "", "", "Valorix", "Valorix", CLASSINFO(ValorixDocument),
+                      CLASSINFO(ValorixView), wxTEMPLATE_VISIBLE);
     m_frame = new MainFrame(m_docs.get(), *m_values, Prompt());
     SetTopWindow(m_frame);
     m_frame->Show();
@@ -69,8 +68,7 @@ bool ValorixApp::Startup(const std::vector<std::string>& files) {
         Prompt().Message(A("Der Datenordner '") + ShownPath(m_values->DataFolder()) +
                          A("' kann nicht angelegt werden! Dateien können nicht gegen ihr Schema geprüft werden."));
     } else if (!schemasOk) {
-        Prompt().Message(A("Die Schemadateien können nicht in den Datenordner '") +
-                         ShownPath(m_values->DataFolder()) +
+        Prompt().Message(A("Die Schemadateien können nicht in den Datenordner '") + ShownPath(m_values->DataFolder()) +
                          A("' geschrieben werden! Dateien können nicht gegen ihr Schema geprüft werden."));
     }
     // A file of the command line is loaded and checked first, right after

@@ -30,8 +30,8 @@ enum CommandId : int {
     ID_VIEW_TOOLBAR = 59392 - kIdShift,
     ID_VIEW_STATUS_BAR = 59393 - kIdShift,
     ID_VIEW_CUSTOMIZE = 126,
-    ID_VIEW_CLASSVIEW = 134,     ///< the structure pane
-    ID_VIEW_OUTPUTWND = 149,     ///< the output pane; "&Ausblenden" hides it
+    ID_VIEW_CLASSVIEW = 134,  ///< the structure pane
+    ID_VIEW_OUTPUTWND = 149,  ///< the output pane; "&Ausblenden" hides it
     ID_VIEW_APPLOOK_WIN_2000 = 210,
     ID_VIEW_APPLOOK_OFF_XP = 211,
     ID_VIEW_APPLOOK_WIN_XP = 212,

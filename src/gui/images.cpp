@@ -39,7 +39,8 @@ public:
         const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
         for (int i = 0; i <= steps; ++i) {
             const double t = steps ? static_cast<double>(i) / steps : 0;
-            Pixel(static_cast<int>(std::lround(x0 + (x1 - x0) * t)), static_cast<int>(std::lround(y0 + (y1 - y0) * t)), c);
+            Pixel(static_cast<int>(std::lround(x0 + (x1 - x0) * t)), static_cast<int>(std::lround(y0 + (y1 - y0) * t)),
+                  c);
         }
     }
     void Disc(double cx, double cy, double r, Rgb c) {
@@ -104,8 +105,7 @@ wxBitmap StripImage(int index) {
         c.Fill(3, 3, 12, 4, kBlue);
         c.Fill(7, 5, 8, 13, kBlue);
         break;
-    default:
-        break;
+    default: break;
     }
     return c.Bitmap();
 }

@@ -87,24 +87,78 @@ struct Look {
     bool simpleTabs;
 };
 const Look kLooks[] = {
-    {ID_VIEW_APPLOOK_WIN_2000, {10, 36, 106}, {166, 202, 240}, {128, 128, 128}, {192, 192, 192}, *wxWHITE,
-     wxAUI_GRADIENT_HORIZONTAL, true},
-    {ID_VIEW_APPLOOK_OFF_XP, {182, 189, 210}, {182, 189, 210}, {212, 208, 200}, {212, 208, 200}, *wxBLACK,
-     wxAUI_GRADIENT_NONE, true},
-    {ID_VIEW_APPLOOK_WIN_XP, {0, 84, 227}, {61, 149, 255}, {122, 150, 223}, {157, 185, 235}, *wxWHITE,
-     wxAUI_GRADIENT_VERTICAL, false},
-    {ID_VIEW_APPLOOK_OFF_2003, {89, 135, 214}, {3, 56, 147}, {221, 236, 254}, {129, 169, 226}, *wxWHITE,
-     wxAUI_GRADIENT_VERTICAL, false},
-    {ID_VIEW_APPLOOK_VS_2005, {51, 94, 168}, {153, 180, 209}, {191, 205, 219}, {240, 240, 240}, *wxWHITE,
-     wxAUI_GRADIENT_HORIZONTAL, false},
-    {ID_VIEW_APPLOOK_OFF_2007_BLUE, {101, 147, 207}, {191, 219, 255}, {213, 228, 242}, {227, 239, 255}, *wxBLACK,
-     wxAUI_GRADIENT_VERTICAL, false},
-    {ID_VIEW_APPLOOK_OFF_2007_BLACK, {20, 20, 20}, {83, 83, 83}, {110, 110, 110}, {150, 150, 150}, *wxWHITE,
-     wxAUI_GRADIENT_VERTICAL, false},
-    {ID_VIEW_APPLOOK_OFF_2007_SILVER, {157, 163, 174}, {208, 212, 221}, {221, 224, 230}, {236, 238, 242}, *wxBLACK,
-     wxAUI_GRADIENT_VERTICAL, false},
-    {ID_VIEW_APPLOOK_OFF_2007_AQUA, {102, 175, 196}, {191, 232, 242}, {208, 230, 236}, {230, 242, 246}, *wxBLACK,
-     wxAUI_GRADIENT_VERTICAL, false},
+    {ID_VIEW_APPLOOK_WIN_2000,
+     {10, 36, 106},
+     {166, 202, 240},
+     {128, 128, 128},
+     {192, 192, 192},
+     *wxWHITE,
+     wxAUI_GRADIENT_HORIZONTAL,
+     true},
+    {ID_VIEW_APPLOOK_OFF_XP,
+     {182, 189, 210},
+     {182, 189, 210},
+     {212, 208, 200},
+     {212, 208, 200},
+     *wxBLACK,
+     wxAUI_GRADIENT_NONE,
+     true},
+    {ID_VIEW_APPLOOK_WIN_XP,
+     {0, 84, 227},
+     {61, 149, 255},
+     {122, 150, 223},
+     {157, 185, 235},
+     *wxWHITE,
+     wxAUI_GRADIENT_VERTICAL,
+     false},
+    {ID_VIEW_APPLOOK_OFF_2003,
+     {89, 135, 214},
+     {3, 56, 147},
+     {221, 236, 254},
+     {129, 169, 226},
+     *wxWHITE,
+     wxAUI_GRADIENT_VERTICAL,
+     false},
+    {ID_VIEW_APPLOOK_VS_2005,
+     {51, 94, 168},
+     {153, 180, 209},
+     {191, 205, 219},
+     {240, 240, 240},
+     *wxWHITE,
+     wxAUI_GRADIENT_HORIZONTAL,
+     false},
+    {ID_VIEW_APPLOOK_OFF_2007_BLUE,
+     {101, 147, 207},
+     {191, 219, 255},
+     {213, 228, 242},
+     {227, 239, 255},
+     *wxBLACK,
+     wxAUI_GRADIENT_VERTICAL,
+     false},
+    {ID_VIEW_APPLOOK_OFF_2007_BLACK,
+     {20, 20, 20},
+     {83, 83, 83},
+     {110, 110, 110},
+     {150, 150, 150},
+     *wxWHITE,
+     wxAUI_GRADIENT_VERTICAL,
+     false},
+    {ID_VIEW_APPLOOK_OFF_2007_SILVER,
+     {157, 163, 174},
+     {208, 212, 221},
+     {221, 224, 230},
+     {236, 238, 242},
+     *wxBLACK,
+     wxAUI_GRADIENT_VERTICAL,
+     false},
+    {ID_VIEW_APPLOOK_OFF_2007_AQUA,
+     {102, 175, 196},
+     {191, 232, 242},
+     {208, 230, 236},
+     {230, 242, 246},
+     *wxBLACK,
+     wxAUI_GRADIENT_VERTICAL,
+     false},
 };
 
 // The height of the output pane's list for `lines` lines of text.
@@ -141,68 +195,91 @@ MainFrame::MainFrame(wxDocManager* docs, AppValues& values, IPrompt& prompt)
     m_aui.Update();
 
     Bind(wxEVT_MENU, &MainFrame::OnOpen, this, ID_FILE_OPEN);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { CloseFile(); }, ID_FILE_NEW);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { CloseFile(); }, ID_FILE_NEW);
     Bind(wxEVT_MENU, &MainFrame::OnRecent, this, ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST);
     Bind(wxEVT_MENU, &MainFrame::OnPrint, this, ID_FILE_PRINT);
     Bind(wxEVT_MENU, &MainFrame::OnPrintSetup, this, ID_FILE_PRINT_SETUP);
     Bind(wxEVT_MENU, &MainFrame::OnPrintPreview, this, ID_FILE_PRINT_PREVIEW);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, ID_APP_EXIT);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Copy(); }, ID_EDIT_COPY);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, ID_APP_EXIT);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { Copy(); }, ID_EDIT_COPY);
     Bind(wxEVT_MENU, &MainFrame::OnAbout, this, ID_APP_ABOUT);
     Bind(wxEVT_MENU, &MainFrame::OnHelp, this, ID_HELP_FINDER);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { MovePane(true); }, ID_NEXT_PANE);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { MovePane(false); }, ID_PREV_PANE);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ToggleExpandOption(); }, ID_EXPAND_ALL);
-    Bind(wxEVT_MENU, [this](wxCommandEvent& e) { ApplyLook(e.GetId()); }, ID_VIEW_APPLOOK_WIN_2000,
-         ID_VIEW_APPLOOK_OFF_2007_AQUA);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { MovePane(true); }, ID_NEXT_PANE);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { MovePane(false); }, ID_PREV_PANE);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { ToggleExpandOption(); }, ID_EXPAND_ALL);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent& e) { ApplyLook(e.GetId()); }, ID_VIEW_APPLOOK_WIN_2000,
+        ID_VIEW_APPLOOK_OFF_2007_AQUA);
     Bind(wxEVT_MENU, &MainFrame::OnCustomize, this, ID_VIEW_CUSTOMIZE);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { DownloadScl(); }, ID_SCL_DOWNLOAD);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { DownloadScl(); }, ID_SCL_DOWNLOAD);
     Bind(wxEVT_MENU, &MainFrame::OnImportScl, this, ID_SCL_IMPORT);
     Bind(wxEVT_MENU, &MainFrame::OnImportBlz, this, ID_BLZ_IMPORT);
     Bind(wxEVT_MENU, &MainFrame::OnSaveReport, this, kIdSaveReport);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { HideOutputPane(); }, ID_VIEW_OUTPUTWND);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        GetStatusBar()->Show(!GetStatusBar()->IsShown());
-        SendSizeEvent();
-    }, ID_VIEW_STATUS_BAR);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowPane(kToolbarPane, !IsPaneShown(kToolbarPane)); },
-         ID_PANE_TOGGLE_TOOLBAR);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowPane(kStructurePane, !IsPaneShown(kStructurePane)); },
-         ID_PANE_TOGGLE_STRUCTURE);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowPane(kOutputPane, !IsPaneShown(kOutputPane)); },
-         ID_PANE_TOGGLE_OUTPUT);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { HideOutputPane(); }, ID_VIEW_OUTPUTWND);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            GetStatusBar()->Show(!GetStatusBar()->IsShown());
+            SendSizeEvent();
+        },
+        ID_VIEW_STATUS_BAR);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { ShowPane(kToolbarPane, !IsPaneShown(kToolbarPane)); },
+        ID_PANE_TOGGLE_TOOLBAR);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { ShowPane(kStructurePane, !IsPaneShown(kStructurePane)); },
+        ID_PANE_TOGGLE_STRUCTURE);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { ShowPane(kOutputPane, !IsPaneShown(kOutputPane)); }, ID_PANE_TOGGLE_OUTPUT);
 
     // Enable rules and check marks.
     auto never = [](wxUpdateUIEvent& e) { e.Enable(false); };
     for (int id : {ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_UNDO})
         Bind(wxEVT_UPDATE_UI, never, id);
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(!CurrentPrintText().empty()); }, ID_FILE_PRINT);
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(!CurrentPrintText().empty()); },
-         ID_FILE_PRINT_PREVIEW);
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(!m_printText.empty()); }, kIdSaveReport);
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(CanCopy()); }, ID_EDIT_COPY);
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(!m_recent.Files().empty()); }, ID_FILE_MRU_FIRST,
-         ID_FILE_MRU_LAST);
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(GetStatusBar() && GetStatusBar()->IsShown()); },
-         ID_VIEW_STATUS_BAR);
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(m_values.ExpandOption() != 0); }, ID_EXPAND_ALL);
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(static_cast<unsigned>(e.GetId()) == m_desktop.appLook); },
-         ID_VIEW_APPLOOK_WIN_2000, ID_VIEW_APPLOOK_OFF_2007_AQUA);
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(IsPaneShown(kToolbarPane)); }, ID_PANE_TOGGLE_TOOLBAR);
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(IsPaneShown(kStructurePane)); },
-         ID_PANE_TOGGLE_STRUCTURE);
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(IsPaneShown(kOutputPane)); }, ID_PANE_TOGGLE_OUTPUT);
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(!CurrentPrintText().empty()); }, ID_FILE_PRINT);
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(!CurrentPrintText().empty()); }, ID_FILE_PRINT_PREVIEW);
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(!m_printText.empty()); }, kIdSaveReport);
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(CanCopy()); }, ID_EDIT_COPY);
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(!m_recent.Files().empty()); }, ID_FILE_MRU_FIRST,
+        ID_FILE_MRU_LAST);
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(GetStatusBar() && GetStatusBar()->IsShown()); },
+        ID_VIEW_STATUS_BAR);
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(m_values.ExpandOption() != 0); }, ID_EXPAND_ALL);
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(static_cast<unsigned>(e.GetId()) == m_desktop.appLook); },
+        ID_VIEW_APPLOOK_WIN_2000, ID_VIEW_APPLOOK_OFF_2007_AQUA);
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(IsPaneShown(kToolbarPane)); }, ID_PANE_TOGGLE_TOOLBAR);
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(IsPaneShown(kStructurePane)); }, ID_PANE_TOGGLE_STRUCTURE);
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(IsPaneShown(kOutputPane)); }, ID_PANE_TOGGLE_OUTPUT);
 
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
     Bind(wxEVT_ACTIVATE, &MainFrame::OnActivate, this);
     Bind(wxEVT_IDLE, &MainFrame::OnIdle, this);
 
     wxAcceleratorEntry keys[] = {
-        {wxACCEL_NORMAL, WXK_F6, ID_NEXT_PANE},        {wxACCEL_SHIFT, WXK_F6, ID_PREV_PANE},
-        {wxACCEL_CTRL, WXK_INSERT, ID_EDIT_COPY},      {wxACCEL_SHIFT, WXK_DELETE, ID_EDIT_CUT},
-        {wxACCEL_SHIFT, WXK_INSERT, ID_EDIT_PASTE},    {wxACCEL_ALT, WXK_BACK, ID_EDIT_UNDO},
-        {wxACCEL_CTRL, 'O', ID_FILE_OPEN},             {wxACCEL_CTRL, 'N', ID_FILE_NEW},
-        {wxACCEL_CTRL, 'P', ID_FILE_PRINT},            {wxACCEL_CTRL, 'C', ID_EDIT_COPY},
+        {wxACCEL_NORMAL, WXK_F6, ID_NEXT_PANE},     {wxACCEL_SHIFT, WXK_F6, ID_PREV_PANE},
+        {wxACCEL_CTRL, WXK_INSERT, ID_EDIT_COPY},   {wxACCEL_SHIFT, WXK_DELETE, ID_EDIT_CUT},
+        {wxACCEL_SHIFT, WXK_INSERT, ID_EDIT_PASTE}, {wxACCEL_ALT, WXK_BACK, ID_EDIT_UNDO},
+        {wxACCEL_CTRL, 'O', ID_FILE_OPEN},          {wxACCEL_CTRL, 'N', ID_FILE_NEW},
+        {wxACCEL_CTRL, 'P', ID_FILE_PRINT},         {wxACCEL_CTRL, 'C', ID_EDIT_COPY},
         {wxACCEL_NORMAL, WXK_F1, ID_HELP_FINDER},
     };
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
@@ -220,10 +297,8 @@ void MainFrame::CreateMenus() {
     Add(m_fileMenu, ID_FILE_OPEN, "Ö&ffnen...\tCtrl+O", "Öffnet ein vorhandenes Dokument.", wxITEM_NORMAL,
         wxART_FILE_OPEN);
     Add(m_fileMenu, ID_FILE_NEW, "Schließen\tCtrl+N", "Schließt das aktuelle Dokument.", wxITEM_NORMAL, wxART_CLOSE);
-    Add(m_fileMenu, ID_FILE_SAVE, "&Speichern\tCtrl+S", "Speichert das aktive Dokument.", wxITEM_NORMAL,
-        wxART_FILE_SAVE);
-    Add(m_fileMenu, ID_FILE_SAVE_AS, "Speichern &unter...",
-        "Speichert das aktive Dokument unter einem neuem Namen.");
+    Add(m_fileMenu, ID_FILE_SAVE, "&Speichern\tCtrl+S", "Speichert das aktive Dokument.", wxITEM_NORMAL, wxART_FILE_SAVE);
+    Add(m_fileMenu, ID_FILE_SAVE_AS, "Speichern &unter...", "Speichert das aktive Dokument unter einem neuem Namen.");
     m_fileMenu->AppendSeparator();
     Add(m_fileMenu, ID_FILE_PRINT, "Ausgabe &Drucken...\tCtrl+P", "Druckt die Ausgabe des aktive Dokument.",
         wxITEM_NORMAL, wxART_PRINT);
@@ -244,15 +319,12 @@ void MainFrame::CreateMenus() {
     bar->Append(m_fileMenu, U("&Datei"));
 
     auto* edit = new wxMenu;
-    Add(edit, ID_EDIT_UNDO, "&Rückgängig\tCtrl+Z", "Macht den letzten Vorgang rückgängig.", wxITEM_NORMAL,
-        wxART_UNDO);
+    Add(edit, ID_EDIT_UNDO, "&Rückgängig\tCtrl+Z", "Macht den letzten Vorgang rückgängig.", wxITEM_NORMAL, wxART_UNDO);
     edit->AppendSeparator();
     Add(edit, ID_EDIT_CUT, "&Ausschneiden\tCtrl+X", "Überträgt die Auswahl in die Zwischenablage.", wxITEM_NORMAL,
         wxART_CUT);
-    Add(edit, ID_EDIT_COPY, "&Kopieren\tCtrl+C", "Kopiert die Auswahl in die Zwischenablage.", wxITEM_NORMAL,
-        wxART_COPY);
-    Add(edit, ID_EDIT_PASTE, "&Einfügen\tCtrl+V", "Fügt den Inhalt der Zwischenablage ein.", wxITEM_NORMAL,
-        wxART_PASTE);
+    Add(edit, ID_EDIT_COPY, "&Kopieren\tCtrl+C", "Kopiert die Auswahl in die Zwischenablage.", wxITEM_NORMAL, wxART_COPY);
+    Add(edit, ID_EDIT_PASTE, "&Einfügen\tCtrl+V", "Fügt den Inhalt der Zwischenablage ein.", wxITEM_NORMAL, wxART_PASTE);
     bar->Append(edit, U("&Bearbeiten"));
 
     auto* view = new wxMenu;
@@ -529,8 +601,8 @@ void MainFrame::Fill(const CheckDocument& doc) {
         return;
     }
     m_printText = m_structureView->m_printText;
-    const std::vector<std::string> slip =
-        SummaryPageLines(m_structureView->PaymentSummary(), result != FillResult::NoFile);
+    const std::vector<std::string> slip = SummaryPageLines(m_structureView->PaymentSummary(),
+                                                           result != FillResult::NoFile);
     m_summaryPrintText = SummaryPageText(slip, "\r\n");
     m_summaryPage->ChangeValue(ScreenW(SummaryPageText(slip, "\n")));
     m_grid->SetModel(&m_rows);
@@ -549,8 +621,7 @@ void MainFrame::Fill(const CheckDocument& doc) {
         // The document is closed, as "Schließen" does, once this fill is over.
         CallAfter([this] { CloseFile(); });
         break;
-    case FillResult::Filled:
-        break;
+    case FillResult::Filled: break;
     }
     if (result == FillResult::Filled || result == FillResult::NotWellFormed) {
         // After a file is opened the keyboard focus is in the view.
@@ -573,8 +644,8 @@ void MainFrame::BeginCheck(const std::string& path) {
     const uintmax_t size = std::filesystem::file_size(PathW(path).utf8_string(), error);
     if (error || size < kLargeFile || !IsShown()) return;
     m_checkProgress = std::make_unique<ProgressDlg>(this, U("Datei wird geprüft"),
-                                                     U("Die Datei wird gelesen und geprüft: ") +
-                                                         wxFileName(PathW(path)).GetFullName());
+                                                    U("Die Datei wird gelesen und geprüft: ") +
+                                                        wxFileName(PathW(path)).GetFullName());
     if (m_onProgress) m_onProgress(m_checkProgress.get());
 }
 
@@ -710,7 +781,8 @@ void MainFrame::ImportScl(const std::string& source) {
         return;
     }
     std::string text = Format(A("Das SCL Verzeichnis der Bundesbank (Stand %s) mit %d Instituten wurde "
-                                "übernommen.").c_str(),
+                                "übernommen.")
+                                  .c_str(),
                               SclDateText(r->stand).c_str(), r->banks);
     for (const std::string& warning : r->warnings) text += "\n" + warning;
     m_prompt.Message(text);
@@ -719,7 +791,8 @@ void MainFrame::ImportScl(const std::string& source) {
 void MainFrame::ImportBlz(const std::string& source) {
     const Outcome<BlzImport> r = m_values.ImportBlz(source);
     m_prompt.Message(r ? Format(A("Die Bankleitzahlendatei der Bundesbank (gültig ab %s) mit %ld Bankleitzahlen "
-                                  "wurde übernommen.").c_str(),
+                                  "wurde übernommen.")
+                                    .c_str(),
                                 BlzDateText(r->stand).c_str(), r->banks)
                        : A("Die Bankleitzahlendatei konnte nicht importiert werden!\n") + r.Message());
 }
@@ -732,8 +805,7 @@ bool MainFrame::OpenFile(std::string path) {
     bool opened = false;
     if (current && wxFileName(current->GetFilename()).SameAs(wxFileName(PathW(path))))
         opened = current->OnOpenDocument(PathW(path));
-    else
-        opened = docs->CreateDocument(PathW(path), wxDOC_SILENT) != nullptr;
+    else opened = docs->CreateDocument(PathW(path), wxDOC_SILENT) != nullptr;
     if (!opened) {
         // A failed load leaves nothing of an earlier file: the empty document.
         docs->CloseDocuments(true);
@@ -936,7 +1008,7 @@ void MainFrame::OnPrintSetup(wxCommandEvent&) {
 
 void MainFrame::OnAbout(wxCommandEvent&) {
     AboutDlg dialog(this, m_values.Version(), SclDateText(m_values.SclStand()),
-                     OnlineUpdateLine(OnlineSettings::FromProfile(m_values.Profile()).host));
+                    OnlineUpdateLine(OnlineSettings::FromProfile(m_values.Profile()).host));
     dialog.ShowModal();
 }
 

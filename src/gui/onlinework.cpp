@@ -96,8 +96,8 @@ OnlineWork::~OnlineWork() {
 
 bool OnlineWork::Busy() const { return m_link->busy; }
 
-bool OnlineWork::Start(const AppValues& values, Messages messages,
-                        std::function<void(AppValues&, IPrompt&)> work, std::function<void(AppValues&)> done) {
+bool OnlineWork::Start(const AppValues& values, Messages messages, std::function<void(AppValues&, IPrompt&)> work,
+                       std::function<void(AppValues&)> done) {
     if (m_link->busy.exchange(true)) return false;
     auto link = m_link;
     auto copy = std::make_shared<AppValues>(values);

@@ -26,7 +26,6 @@ public:
     const std::vector<std::vector<std::string>>& Pages() const { return m_pages; }
 
 private:
-
     std::string m_text;
     wxFont m_font;
     const ScreenText* m_screen;

@@ -19,8 +19,8 @@ ProgressDlg::ProgressDlg(wxWindow* owner, const wxString& caption, const wxStrin
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     m_gauge = new wxGauge(d, 1000, 100, wxDefaultPosition, wxSize(380, -1));
     m_percent = new wxStaticText(d, 1001, " 0 %");
-    auto* statusText = m_status =
-        new wxStaticText(d, 1002, status, wxDefaultPosition, wxSize(380, -1), wxST_ELLIPSIZE_MIDDLE);
+    auto* statusText = m_status = new wxStaticText(d, 1002, status, wxDefaultPosition, wxSize(380, -1),
+                                                   wxST_ELLIPSIZE_MIDDLE);
     auto* cancel = new wxButton(d, wxID_CANCEL, U("Abbrechen"));
     sizer->Add(m_gauge, 0, wxEXPAND | wxALL, 10);
     sizer->Add(m_percent, 0, wxLEFT | wxRIGHT, 10);

@@ -172,7 +172,8 @@ void RowsCtrl::SelectLine(long line, bool notify) {
     m_selected = row;
     if (m_model && m_kind == VisibleRows::Kind::Grid) m_model->SetCurSel(row);
     if (static_cast<size_t>(line) < GetVisibleRowsBegin() || static_cast<size_t>(line) + 1 >= GetVisibleRowsEnd())
-        ScrollToRow(static_cast<size_t>(std::max(0L, line - static_cast<long>(GetVisibleRowsEnd() - GetVisibleRowsBegin()) / 3)));
+        ScrollToRow(static_cast<size_t>(
+            std::max(0L, line - static_cast<long>(GetVisibleRowsEnd() - GetVisibleRowsBegin()) / 3)));
     Refresh();
     if (changed && notify && m_onSelect) m_onSelect(row);
 }
@@ -298,9 +299,18 @@ bool RowsCtrl::BeginEdit() {
     m_editRow = m_selected;
     m_editor = new wxTextCtrl(this, wxID_ANY, W(DisplayedValue(m_selected)), wxPoint(split + 1, y),
                               wxSize(GetClientSize().x - split - 1, m_lineHeight), wxTE_PROCESS_ENTER | wxBORDER_NONE);
-    m_editor->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { CallAfter([this] { EndEdit(true); SetFocus(); }); });
+    m_editor->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {
+        CallAfter([this] {
+            EndEdit(true);
+            SetFocus();
+        });
+    });
     m_editor->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& k) {
-        if (k.GetKeyCode() == WXK_ESCAPE) CallAfter([this] { EndEdit(false); SetFocus(); });
+        if (k.GetKeyCode() == WXK_ESCAPE)
+            CallAfter([this] {
+                EndEdit(false);
+                SetFocus();
+            });
         else k.Skip();
     });
     // The edit ends when the focus has left the editor for good: GTK may take

@@ -111,7 +111,7 @@ std::string HttpClient::Url(const std::string& path) const {
 }
 
 HttpAnswer HttpClient::Get(const std::string& path, size_t limit, long deadlineMs, const char* deadlineKey,
-                            const std::function<bool(const char*, size_t)>& sink) {
+                           const std::function<bool(const char*, size_t)>& sink) {
     GlobalInit();
     HttpAnswer answer;
     CURL* curl = curl_easy_init();
@@ -180,8 +180,7 @@ HttpAnswer HttpClient::Get(const std::string& path, size_t limit, long deadlineM
             // The proxy wants credentials: asked when a window shows, then the
             // same request once more; otherwise the request ends with 407.
             std::string user, password;
-            if (m_windowVisible &&
-                m_prompt.AskCredentials("Der Proxy-Server verlangt eine Anmeldung.", user, password)) {
+            if (m_windowVisible && m_prompt.AskCredentials("Der Proxy-Server verlangt eine Anmeldung.", user, password)) {
                 m_proxyUser = user;
                 m_proxyPassword = password;
                 continue;
@@ -191,14 +190,12 @@ HttpAnswer HttpClient::Get(const std::string& path, size_t limit, long deadlineM
         } else if (code != CURLE_OK) {
             answer.status = kTransportErrorBase + static_cast<int>(code);
             if (transfer.pastDeadline)
-                answer.cause = Format(A("Die Frist von %ld s für die ganze Anfrage (Profil ONLINE/%s) ist abgelaufen.").c_str(),
-                                      deadlineMs / 1000, deadlineKey);
-            else if (transfer.overLimit)
-                answer.cause = A(Format("Die Antwort ist größer als %zu Bytes.", limit));
-            else if (transfer.failed)
-                answer.cause = A("Die empfangenen Daten können nicht gespeichert werden.");
-            else
-                answer.cause = A("Verbindungsfehler: ") + CauseText(error[0] ? error : curl_easy_strerror(code));
+                answer.cause =
+                    Format(A("Die Frist von %ld s für die ganze Anfrage (Profil ONLINE/%s) ist abgelaufen.").c_str(),
+                           deadlineMs / 1000, deadlineKey);
+            else if (transfer.overLimit) answer.cause = A(Format("Die Antwort ist größer als %zu Bytes.", limit));
+            else if (transfer.failed) answer.cause = A("Die empfangenen Daten können nicht gespeichert werden.");
+            else answer.cause = A("Verbindungsfehler: ") + CauseText(error[0] ? error : curl_easy_strerror(code));
         } else {
             answer.status = static_cast<int>(status);
             // A body is whole when its announced length arrived, or when a
@@ -227,8 +224,7 @@ HttpAnswer HttpClient::GetText(const std::string& path, size_t limit, long deadl
     return answer;
 }
 
-HttpAnswer HttpClient::GetFile(const std::string& path, int fd, size_t limit, long deadlineMs,
-                                const char* deadlineKey) {
+HttpAnswer HttpClient::GetFile(const std::string& path, int fd, size_t limit, long deadlineMs, const char* deadlineKey) {
     return Get(path, limit, deadlineMs, deadlineKey, [fd](const char* data, size_t n) {
         while (n > 0) {
             const ssize_t written = ::write(fd, data, n);

@@ -20,11 +20,11 @@ class IPrompt;
 struct OnlineSettings {
     std::string host;
     int httpsPort = 443;
-    std::string caFile;             ///< trusted in addition to the system's CA store
+    std::string caFile;  ///< trusted in addition to the system's CA store
     long connectTimeoutMs = 20000;
-    long receiveTimeoutMs = 15000;  ///< no byte for this long ends the request
-    long statusDeadlineMs = 60000;      ///< the whole request for the status page
-    long downloadDeadlineMs = 600000;   ///< the whole download of the directory
+    long receiveTimeoutMs = 15000;     ///< no byte for this long ends the request
+    long statusDeadlineMs = 60000;     ///< the whole request for the status page
+    long downloadDeadlineMs = 600000;  ///< the whole download of the directory
 
     /// Values trimmed as the INI reader trims them.
     static OnlineSettings FromProfile(const IniProfile& profile);
@@ -36,11 +36,11 @@ struct OnlineSettings {
 constexpr int kTransportErrorBase = 12000;
 
 struct HttpAnswer {
-    int status = 0;           ///< HTTP status, 407 for unfinished proxy authentication, or a transport error
-    std::string text;         ///< a text answer, each chunk of 1023 bytes cut at its first zero byte
-    uint64_t bytes = 0;       ///< bytes received
-    bool complete = false;    ///< the body ended as announced (Content-Length met, or a chunked body's end)
-    std::string cause;        ///< CP1252: why the request failed, for the user ("" when it succeeded)
+    int status = 0;         ///< HTTP status, 407 for unfinished proxy authentication, or a transport error
+    std::string text;       ///< a text answer, each chunk of 1023 bytes cut at its first zero byte
+    uint64_t bytes = 0;     ///< bytes received
+    bool complete = false;  ///< the body ended as announced (Content-Length met, or a chunked body's end)
+    std::string cause;      ///< CP1252: why the request failed, for the user ("" when it succeeded)
     /// A status of 200 or 206 with a body that is known to be whole.
     bool Succeeded() const { return (status == 200 || status == 206) && complete; }
 };

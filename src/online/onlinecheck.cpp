@@ -156,15 +156,13 @@ void RemoveLeftovers(const std::string& target) {
     for (const auto& entry : std::filesystem::directory_iterator(t.parent_path().empty() ? "." : t.parent_path(), ec)) {
         const std::string name = entry.path().filename().string();
         const std::string prefix = t.filename().string() + ".down-";
-        if (StartsWith(name, prefix) && name.size() == prefix.size() + 6)
-            std::filesystem::remove(entry.path(), ec);
+        if (StartsWith(name, prefix) && name.size() == prefix.size() + 6) std::filesystem::remove(entry.path(), ec);
     }
 }
 
 }  // namespace
 
-SclDownload DownloadSclDirectory(AppValues& app, IPrompt& prompt, const OnlineSettings& settings,
-                                 bool windowVisible) {
+SclDownload DownloadSclDirectory(AppValues& app, IPrompt& prompt, const OnlineSettings& settings, bool windowVisible) {
     SclDownload result;
     auto finish = [&](SclDownload::Outcome outcome, const std::string& message) {
         result.outcome = outcome;
@@ -190,8 +188,8 @@ SclDownload DownloadSclDirectory(AppValues& app, IPrompt& prompt, const OnlineSe
         return finish(SclDownload::Failed, A(kIncomplete) + "\r\n" + A("Die Datei ") + ShownPath(temporary) +
                                                A(" kann nicht angelegt werden."));
     HttpClient client(settings, prompt, windowVisible);
-    const HttpAnswer got =
-        client.GetFile("/valorix/NVSCL.map", fd, kDirectoryLimit, settings.downloadDeadlineMs, "DOWNLOAD_DEADLINE_MS");
+    const HttpAnswer got = client.GetFile("/valorix/NVSCL.map", fd, kDirectoryLimit, settings.downloadDeadlineMs,
+                                          "DOWNLOAD_DEADLINE_MS");
     const bool synced = got.Succeeded() && SyncDescriptor(fd);
     CloseDescriptor(fd);
     auto discard = [&](SclDownload::Outcome outcome, const std::string& message) {
@@ -199,8 +197,8 @@ SclDownload DownloadSclDirectory(AppValues& app, IPrompt& prompt, const OnlineSe
         return finish(outcome, message);
     };
     if (!got.Succeeded() || got.bytes == 0)
-        return discard(SclDownload::Failed,
-                       A(kIncomplete) + "\r\n" + (got.cause.empty() ? A("Der Server lieferte keine Daten.") : got.cause));
+        return discard(SclDownload::Failed, A(kIncomplete) + "\r\n" +
+                                                (got.cause.empty() ? A("Der Server lieferte keine Daten.") : got.cause));
     if (!synced)
         return discard(SclDownload::Failed, A(kIncomplete) + "\r\n" + A("Die Daten können nicht gespeichert werden."));
     const Outcome<SclFile> check = ValidateSclDirectory(temporary);

@@ -14,9 +14,9 @@ class IPrompt;
 
 /// What the status page announces.
 struct StatusPage {
-    std::string version;    ///< newest program version; empty: none
-    std::string url;        ///< the update page ("URL : #"), empty when none or not closed
-    bool urlMarker = false; ///< the version's "URL : #" marker was found (the address is stored then)
+    std::string version;     ///< newest program version; empty: none
+    std::string url;         ///< the update page ("URL : #"), empty when none or not closed
+    bool urlMarker = false;  ///< the version's "URL : #" marker was found (the address is stored then)
     std::string dateField;  ///< after "STAND2 : #": 8 characters (fewer at the end); the whole answer without the marker
 };
 
@@ -34,12 +34,12 @@ int CompareVersions(const std::string& a, const std::string& b);
 
 /// How the online check ended.
 enum class OnlineOutcome {
-    NotConfigured,      ///< no update host set up: nobody was asked, nothing shown
-    Offline,            ///< the machine has no network (said)
-    Failed,             ///< the server could not be asked or its answer is unusable (said, with the cause)
-    Current,            ///< asked: nothing newer, or the user declined the offers
-    WantsSclDirectory,  ///< the user wants the newer SCL directory
-    WantsProgramUpdate, ///< the user wants the program update
+    NotConfigured,       ///< no update host set up: nobody was asked, nothing shown
+    Offline,             ///< the machine has no network (said)
+    Failed,              ///< the server could not be asked or its answer is unusable (said, with the cause)
+    Current,             ///< asked: nothing newer, or the user declined the offers
+    WantsSclDirectory,   ///< the user wants the newer SCL directory
+    WantsProgramUpdate,  ///< the user wants the program update
 };
 
 /// The online check: asks the update server (or, with [DEBUG] OTHER, the
@@ -60,8 +60,7 @@ struct SclDownload {
 /// directory, in one step (a unique temporary file in the target folder,
 /// synced, renamed, the folder synced); a second download meanwhile, from
 /// this or another process, is refused while the first holds the lock.
-SclDownload DownloadSclDirectory(AppValues& app, IPrompt& prompt, const OnlineSettings& settings,
-                                 bool windowVisible);
+SclDownload DownloadSclDirectory(AppValues& app, IPrompt& prompt, const OnlineSettings& settings, bool windowVisible);
 
 /// The result of the start-up check in the window: a newer program's page is
 /// opened (true: the program should close), or the browser cannot start.

@@ -150,7 +150,7 @@ MemoryStream::Buffer::Buffer(const char* data, size_t size) {
 }
 
 MemoryStream::Buffer::pos_type MemoryStream::Buffer::seekoff(off_type off, std::ios_base::seekdir dir,
-                                                                 std::ios_base::openmode which) {
+                                                             std::ios_base::openmode which) {
     if (!(which & std::ios_base::in)) return pos_type(off_type(-1));
     const off_type size = egptr() - eback();
     const off_type base = dir == std::ios_base::beg ? 0 : dir == std::ios_base::cur ? gptr() - eback() : size;
@@ -168,8 +168,9 @@ MemoryStream::MemoryStream(const std::string& bytes) : std::istream(nullptr), m_
 }
 
 std::string NotRegularFileText(const std::string& path) {
-    return Format(A("'%s' ist keine gewöhnliche Datei (sondern ein Ordner, ein Gerät oder eine Pipe) und wird nicht gelesen!").c_str(),
-                  path.c_str());
+    return Format(
+        A("'%s' ist keine gewöhnliche Datei (sondern ein Ordner, ein Gerät oder eine Pipe) und wird nicht gelesen!").c_str(),
+        path.c_str());
 }
 
 }  // namespace valorix

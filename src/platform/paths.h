@@ -33,8 +33,8 @@ std::string Utf8Path(const wchar_t* wide);
 /// What a directory file's reader asks of it to tell whether it changed.
 struct FileStamp {
     bool exists = false;
-    bool regular = false;        ///< a file, not a folder or a device
-    long long modifiedNs = -1;   ///< time of the last change, ns since 1970
+    bool regular = false;       ///< a file, not a folder or a device
+    long long modifiedNs = -1;  ///< time of the last change, ns since 1970
     long long size = -1;
 };
 /// The stamp of `path` (following a symbolic link); exists false when there is none.

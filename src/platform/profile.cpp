@@ -35,8 +35,10 @@ bool SplitKeyName(const std::string& fullName, HKEY& root, std::wstring& subKey)
         const char* longName;
         const char* shortName;
         HKEY key;
-    } kRoots[] = {{"HKEY_CLASSES_ROOT", "HKCR", HKEY_CLASSES_ROOT},   {"HKEY_CURRENT_USER", "HKCU", HKEY_CURRENT_USER},
-                  {"HKEY_LOCAL_MACHINE", "HKLM", HKEY_LOCAL_MACHINE}, {"HKEY_USERS", "HKU", HKEY_USERS},
+    } kRoots[] = {{"HKEY_CLASSES_ROOT", "HKCR", HKEY_CLASSES_ROOT},
+                  {"HKEY_CURRENT_USER", "HKCU", HKEY_CURRENT_USER},
+                  {"HKEY_LOCAL_MACHINE", "HKLM", HKEY_LOCAL_MACHINE},
+                  {"HKEY_USERS", "HKU", HKEY_USERS},
                   {"HKEY_CURRENT_CONFIG", "HKCC", HKEY_CURRENT_CONFIG}};
     for (const auto& r : kRoots) {
         if (rootName != r.longName && rootName != r.shortName) continue;
@@ -114,8 +116,8 @@ int IniProfile::GetInt(const std::string& section, const std::string& key, int d
     if (text.empty()) return def;
     const LeadingNumber n = ReadLeadingNumber(text);
     if (n.length == 0) return def;
-    return static_cast<int>(
-        std::clamp<long long>(n.value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(std::clamp<long long>(n.value, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
 }
 
 bool IniProfile::WriteString(const std::string& section, const std::string& key, const std::string& value) {

@@ -60,9 +60,7 @@ public:
     Digest() : m_context(EVP_MD_CTX_new(), EVP_MD_CTX_free) {
         m_ok = m_context && EVP_DigestInit_ex(m_context.get(), EVP_sha256(), nullptr) == 1;
     }
-    void Add(const char* data, size_t n) {
-        m_ok = m_ok && EVP_DigestUpdate(m_context.get(), data, n) == 1;
-    }
+    void Add(const char* data, size_t n) { m_ok = m_ok && EVP_DigestUpdate(m_context.get(), data, n) == 1; }
     std::string Hex() {
         unsigned char digest[EVP_MAX_MD_SIZE];
         unsigned int length = 0;

@@ -25,8 +25,8 @@ namespace {
 // browser of an address. ShellExecute's result above 32 means it started.
 bool SystemOpen(const std::string& target) {
     const std::wstring wide = WidePath(target);
-    const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr,
+                                                                SW_SHOWNORMAL));
     return result > 32;
 }
 

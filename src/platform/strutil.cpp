@@ -79,8 +79,8 @@ LeadingNumber ReadLeadingNumber(std::string_view text, bool sign) {
     const auto [at, error] = std::from_chars(begin, text.data() + text.size(), magnitude);
     if (at == begin) return n;
     n.length = static_cast<size_t>(at - text.data());
-    const unsigned long long limit =
-        static_cast<unsigned long long>(std::numeric_limits<long long>::max()) + (negative ? 1 : 0);
+    const unsigned long long limit = static_cast<unsigned long long>(std::numeric_limits<long long>::max()) +
+                                     (negative ? 1 : 0);
     if (error == std::errc::result_out_of_range || magnitude > limit) {
         n.overflow = true;
         magnitude = limit;

@@ -16,9 +16,7 @@ std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 #endif
 
 /// True for space, tab, line feed, vertical tab, form feed and carriage return.
-inline bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+inline bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 std::string Trim(std::string_view s);
@@ -26,15 +24,11 @@ std::string Trim(std::string_view s);
 std::string ToUpperAscii(std::string_view s);
 /// Case-insensitive ASCII comparison.
 bool EqualsNoCase(std::string_view a, std::string_view b);
-inline bool Contains(std::string_view s, std::string_view part) {
-    return s.find(part) != std::string_view::npos;
-}
+inline bool Contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
 inline bool EndsWith(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
-inline bool StartsWith(std::string_view s, std::string_view head) {
-    return s.substr(0, head.size()) == head;
-}
+inline bool StartsWith(std::string_view s, std::string_view head) { return s.substr(0, head.size()) == head; }
 /// True when `s` ends with one of `tails`.
 inline bool EndsWithAny(std::string_view s, std::initializer_list<const char*> tails) {
     for (const char* t : tails)

@@ -26,9 +26,9 @@ std::string OperatingSystemName() {
     OSVERSIONINFOW info{};
     info.dwOSVersionInfoSize = sizeof info;
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    const auto query = ntdll ? reinterpret_cast<RtlGetVersionFn>(
-                                   reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")))
-                             : nullptr;
+    const auto query =
+        ntdll ? reinterpret_cast<RtlGetVersionFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")))
+              : nullptr;
     if (!query || query(&info) != 0 || info.dwMajorVersion < 5) return "WINDOWS NT";
     return Format("WINDOWS NT %lu.%lu", info.dwMajorVersion, info.dwMinorVersion);
 }
@@ -39,7 +39,8 @@ bool HasNetworkConnection() {
     ULONG result = ERROR_BUFFER_OVERFLOW;
     for (int attempt = 0; attempt < 3 && result == ERROR_BUFFER_OVERFLOW; ++attempt) {
         buffer.resize(size);
-        result = GetAdaptersAddresses(AF_UNSPEC, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER,
+        result = GetAdaptersAddresses(AF_UNSPEC,
+                                      GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER,
                                       nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
     }
     if (result == ERROR_NO_DATA) return false;
@@ -56,7 +57,8 @@ std::string OperatingSystemName() {
     struct utsname u {};
     if (uname(&u) == 0) {
         system.clear();
-        for (const char* p = u.sysname; *p; ++p) system += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+        for (const char* p = u.sysname; *p; ++p)
+            system += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
         system += " ";
         for (const char* p = u.release; *p && (std::isdigit(static_cast<unsigned char>(*p)) || *p == '.'); ++p)
             system += *p;

@@ -79,8 +79,7 @@ Outcome<BlzImport> ImportBlzFile(const std::string& source, const std::string& t
         return Fail("Die Zieldatei '" + VisibleControls(NativeSeparators(target)) + "' ist die Eingabedatei '" +
                     VisibleControls(NativeSeparators(source)) + "' selbst und wird nicht überschrieben.");
     const FileStamp st = StatFile(source);
-    if (!st.regular)
-        return Fail("Die Datei '" + VisibleControls(source) + "' kann nicht gelesen werden.");
+    if (!st.regular) return Fail("Die Datei '" + VisibleControls(source) + "' kann nicht gelesen werden.");
     std::string stand;
     if (!validFrom.empty()) {
         stand = StandOf(validFrom);

@@ -87,8 +87,9 @@ std::string CalendarFinding(const std::string& name, const std::string& value, L
         return Format(finding::kCollectionTooEarly.c_str(), shown.c_str(),
                       GermanDate(EarliestCollectionDay(today)).c_str());
     if (executed != date)
-        return Format(finding::kNotBusinessDay.c_str(), execution ? A("Der Ausführungstermin").c_str() : "Das Einzugsdatum",
-                      shown.c_str(), GermanDate(executed).c_str());
+        return Format(finding::kNotBusinessDay.c_str(),
+                      execution ? A("Der Ausführungstermin").c_str() : "Das Einzugsdatum", shown.c_str(),
+                      GermanDate(executed).c_str());
     return {};
 }
 

@@ -17,12 +17,12 @@ namespace valorix {
 // "CS" (Serbia and Montenegro) is no country code any more: Serbia is "RS",
 // Montenegro "ME".
 const IbanLength kIbanLengths[] = {
-    {"DE", 22}, {"BG", 22}, {"AT", 20}, {"BE", 16}, {"DK", 18}, {"GL", 18}, {"FO", 18}, {"FI", 18}, {"FR", 27},
-    {"MC", 27}, {"IS", 26}, {"IE", 22}, {"IT", 27}, {"SM", 27}, {"LU", 20}, {"NL", 18}, {"NO", 15}, {"PL", 28},
-    {"PT", 25}, {"ES", 24}, {"SE", 24}, {"RO", 24}, {"CH", 21}, {"GB", 22}, {"GR", 27}, {"AD", 24}, {"CZ", 24},
-    {"HU", 28}, {"SI", 19}, {"CY", 28}, {"EE", 20}, {"LV", 21}, {"GI", 23}, {"SK", 24}, {"LT", 20}, {"MT", 31},
-    {"LI", 21}, {"TN", 24}, {"MU", 30}, {"TR", 26}, {"RS", 22}, {"MK", 19}, {"BA", 20}, {"HR", 21},
-    {"VA", 22}, {"AL", 28}, {"ME", 22}, {"MD", 24},
+    {"DE", 22}, {"BG", 22}, {"AT", 20}, {"BE", 16}, {"DK", 18}, {"GL", 18}, {"FO", 18}, {"FI", 18},
+    {"FR", 27}, {"MC", 27}, {"IS", 26}, {"IE", 22}, {"IT", 27}, {"SM", 27}, {"LU", 20}, {"NL", 18},
+    {"NO", 15}, {"PL", 28}, {"PT", 25}, {"ES", 24}, {"SE", 24}, {"RO", 24}, {"CH", 21}, {"GB", 22},
+    {"GR", 27}, {"AD", 24}, {"CZ", 24}, {"HU", 28}, {"SI", 19}, {"CY", 28}, {"EE", 20}, {"LV", 21},
+    {"GI", 23}, {"SK", 24}, {"LT", 20}, {"MT", 31}, {"LI", 21}, {"TN", 24}, {"MU", 30}, {"TR", 26},
+    {"RS", 22}, {"MK", 19}, {"BA", 20}, {"HR", 21}, {"VA", 22}, {"AL", 28}, {"ME", 22}, {"MD", 24},
 };
 const size_t kIbanLengthCount = sizeof(kIbanLengths) / sizeof(kIbanLengths[0]);
 
@@ -128,11 +128,11 @@ int CheckIban(const std::string& value) {
 
 RuleText IbanFinding(int result) {
     switch (result) {
-        case -4: return {A("Länderangabe der IBAN enthält kein SEPA fähiges Land"), Severity::Error};
-        case -3:
-        case -1: return {A("Länge der IBAN ungültig für das angegebene Land"), Severity::Error};
-        case -2: return {A("IBAN enthält keine gültige Länderangabe!"), Severity::Error};
-        default: return {A("IBAN ungültig!"), Severity::Error};
+    case -4: return {A("Länderangabe der IBAN enthält kein SEPA fähiges Land"), Severity::Error};
+    case -3:
+    case -1: return {A("Länge der IBAN ungültig für das angegebene Land"), Severity::Error};
+    case -2: return {A("IBAN enthält keine gültige Länderangabe!"), Severity::Error};
+    default: return {A("IBAN ungültig!"), Severity::Error};
     }
 }
 
@@ -189,28 +189,30 @@ RuleText BicFinding(const std::string& bic, bool ownBank, int debitKind, int aus
     const char* b = bic.c_str();
     auto error = [](std::string text) { return RuleText{std::move(text), Severity::Error}; };
     switch (result) {
-        case 1:
-        case -6: return {};  // no directory to ask: said once in the summary
-        case -5:
-            return error(Format(A(austrianVariant == 0 ? "Die BIC '%s' gehört nicht zu einem deutschen Institut."
-                                                       : "Die BIC '%s' gehört nicht zu einem Institut aus Österreich.")
+    case 1:
+    case -6: return {};  // no directory to ask: said once in the summary
+    case -5:
+        return error(Format(A(austrianVariant == 0 ? "Die BIC '%s' gehört nicht zu einem deutschen Institut."
+                                                   : "Die BIC '%s' gehört nicht zu einem Institut aus Österreich.")
+                                .c_str(),
+                            b));
+    case -4: return error(Format(A("Länderangabe der BIC '%s enthält kein SEPA fähiges Land.").c_str(), b));
+    case -3: return error(A("Das gespeicherte SEPA SCL Verzeichnis hat einen fehlerhaften Aufbau!"));
+    case -2: return error(Format(A("BIC '%s' ist nicht im SEPA SCL Verzeichnis der Bundesbank enthalten!").c_str(), b));
+    default:
+        if (debitKind != 0)
+            return error(Format(A("Das Institut mit der BIC '%s' unterstützt lt. SEPA Verzeichnis der Bundesbank "
+                                  "noch keine %sLastschriften.")
                                     .c_str(),
-                                b));
-        case -4: return error(Format(A("Länderangabe der BIC '%s enthält kein SEPA fähiges Land.").c_str(), b));
-        case -3: return error(A("Das gespeicherte SEPA SCL Verzeichnis hat einen fehlerhaften Aufbau!"));
-        case -2:
-            return error(Format(A("BIC '%s' ist nicht im SEPA SCL Verzeichnis der Bundesbank enthalten!").c_str(), b));
-        default:
-            if (debitKind != 0)
-                return error(Format(A("Das Institut mit der BIC '%s' unterstützt lt. SEPA Verzeichnis der Bundesbank "
-                                      "noch keine %sLastschriften.")
-                                        .c_str(),
-                                    b, debitKind == 2 ? "B2B " : debitKind == 3 ? "COR1 " : ""));
-            return {Format(A("Warnung : Überweisungen an '%s' sind lt. SEPA Verzeichnis der Bundesbank nicht direkt "
-                             "möglich!")
-                               .c_str(),
-                           b),
-                    Severity::Warning};
+                                b,
+                                debitKind == 2   ? "B2B "
+                                : debitKind == 3 ? "COR1 "
+                                                 : ""));
+        return {Format(A("Warnung : Überweisungen an '%s' sind lt. SEPA Verzeichnis der Bundesbank nicht direkt "
+                         "möglich!")
+                           .c_str(),
+                       b),
+                Severity::Warning};
     }
 }
 

@@ -43,14 +43,13 @@ bool CheckCreditorId(const std::string& value, RuleText& finding);
 /// -3 damaged entry; -4 country not in SEPA; -6 no valid directory to ask
 /// (missing, without banks, or damaged: noted in `notUsed`, when given, for
 /// the check's summary). `sclIniPath` is the directory file.
-int CheckBic(const std::string& bic, int position, const std::string& sclIniPath,
-             SclDirectoryState* notUsed = nullptr);
+int CheckBic(const std::string& bic, int position, const std::string& sclIniPath, SclDirectoryState* notUsed = nullptr);
 
 /// The whole BIC rule: level, country of the own bank, finding. Returns the
 /// finding, or an empty one when the BIC passes: an error, but a warning for
 /// a transfer to a bank that the directory does not list as reachable for
 /// credit transfers (it may be reached another way).
 RuleText BicFinding(const std::string& bic, bool ownBank, int debitKind, int austrianVariant,
-                       const std::string& sclIniPath, SclDirectoryState* notUsed = nullptr);
+                    const std::string& sclIniPath, SclDirectoryState* notUsed = nullptr);
 
 }  // namespace valorix

@@ -20,25 +20,25 @@ enum class FormatCode : int {
     Camt054v8 = -7,            ///< the statements of 3.7
     Camt053v8 = -6,
     Camt052v8 = -5,
-    Camt054 = -4,              ///< the statements of 2.x
+    Camt054 = -4,  ///< the statements of 2.x
     Camt053 = -3,
     Camt052 = -2,
     Unknown = -1,
-    Sepade23 = 0,              ///< 2.3: credit transfer or direct debit, one group, and container
+    Sepade23 = 0,  ///< 2.3: credit transfer or direct debit, one group, and container
     SepadeContainer23 = 1,
     Grouped23 = 2,
-    Container24 = 3,           ///< 2.4
-    Edition24 = 4,             ///< 2.4, and the Austrian variant of pain.001.001.02
-    Container25 = 5,           ///< 2.5/2.6
-    Edition25 = 6,             ///< 2.5/2.6, and the Austrian variant 001
-    Container27 = 7,           ///< 2.7 to 2.9
-    Edition27 = 8,             ///< 2.7 to 2.9, and the Austrian variant 003 and 5.x
-    Container30 = 9,           ///< 3.0
+    Container24 = 3,  ///< 2.4
+    Edition24 = 4,    ///< 2.4, and the Austrian variant of pain.001.001.02
+    Container25 = 5,  ///< 2.5/2.6
+    Edition25 = 6,    ///< 2.5/2.6, and the Austrian variant 001
+    Container27 = 7,  ///< 2.7 to 2.9
+    Edition27 = 8,    ///< 2.7 to 2.9, and the Austrian variant 003 and 5.x
+    Container30 = 9,  ///< 3.0
     Edition30 = 10,
-    Payment37 = 11,            ///< the editions after 3.0: pain.001.001.09 and pain.008.001.08
+    Payment37 = 11,  ///< the editions after 3.0: pain.001.001.09 and pain.008.001.08
     Container37 = 12,
-    Status37 = 13,             ///< pain.002.001.10
-    Reversal37 = 14,           ///< pain.007.001.09
+    Status37 = 13,    ///< pain.002.001.10
+    Reversal37 = 14,  ///< pain.007.001.09
 };
 
 inline int CodeOf(FormatCode code) { return static_cast<int>(code); }
@@ -57,13 +57,13 @@ inline bool IsEdition23(FormatCode code) { return code >= FormatCode::Sepade23 &
 
 struct Classification {
     FormatCode formatCode = FormatCode::Unknown;
-    int debitKind = 0;       ///< 0: credit transfer; otherwise the kind of direct debit
-    int austrianVariant = 0; ///< 0: none
-    int subtype = 0;         ///< 0: a payment file; otherwise a report or status file
-    int isEmw = 0;           ///< an EMW delivery
+    int debitKind = 0;        ///< 0: credit transfer; otherwise the kind of direct debit
+    int austrianVariant = 0;  ///< 0: none
+    int subtype = 0;          ///< 0: a payment file; otherwise a report or status file
+    int isEmw = 0;            ///< an EMW delivery
     /// The DK subset (4 or 5) the editions after 3.0 are validated against; 0 for the others.
     int subset = 0;
-    std::string edition;     ///< the edition text of the verdict (CP1252)
+    std::string edition;  ///< the edition text of the verdict (CP1252)
 
     bool IsDirectDebit() const { return debitKind != 0; }
     bool IsAustrian() const { return austrianVariant != 0; }

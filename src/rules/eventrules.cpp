@@ -22,7 +22,7 @@ EventRuleProcessor::EventRuleProcessor(std::vector<std::string>* rootAttrNames, 
     : m_rootAttrNames(rootAttrNames), m_rootAttrValues(rootAttrValues) {}
 
 void EventRuleProcessor::Bind(IEventSink* sink, const Classification* classification, RuleTally* tally, IPrompt* prompt,
-                     const std::string& sclIniPath) {
+                              const std::string& sclIniPath) {
     m_sink = sink;
     m_class = classification;
     m_tally = tally;
@@ -49,7 +49,8 @@ void EventRuleProcessor::Record(const RuleText& finding, Pending pending) {
 bool EventRuleProcessor::Gate() const { return m_class && m_class->isEmw == 0 && m_class->IsPaymentFile(); }
 
 bool EventRuleProcessor::StartElement(const std::string& localName, const std::string& qName, const std::string& uri,
-                             const std::vector<std::string>& attrNames, const std::vector<std::string>& attrValues) {
+                                      const std::vector<std::string>& attrNames,
+                                      const std::vector<std::string>& attrValues) {
     FlushText();
     if (m_alsoTo) m_alsoTo->StartElement(localName, qName, uri, attrNames, attrValues);
     if (!m_hasSubRows.empty()) m_hasSubRows.back() = true;
@@ -162,38 +163,40 @@ void EventRuleProcessor::CollectCodes(const std::string& raw) {
 // (tree mode's are TreeRules::kLeafRules).
 const EventRuleProcessor::TextRule EventRuleProcessor::kTextRules[] = {
     // test                                                                       gate            rule                           last
-    {[](const auto&, const TextContext& t) { return Contains(t.name, "InstdAmt"); },
-     TextGate::PaymentFile, &EventRuleProcessor::AmountRule, true},
+    {[](const auto&, const TextContext& t) { return Contains(t.name, "InstdAmt"); }, TextGate::PaymentFile,
+     &EventRuleProcessor::AmountRule, true},
     {[](const auto&, const TextContext& t) { return Contains(t.name, "NbOfTxs") || Contains(t.name, "CtrlSum"); },
      TextGate::PaymentFile, &EventRuleProcessor::LevelRule, true},
-    {[](const auto&, const TextContext& t) { return EndsWith(t.name, "Nm"); },
-     TextGate::PaymentFile, &EventRuleProcessor::NameRule, true},
-    {[](const auto&, const TextContext& t) { return Contains(t.name, "EndToEndId"); },
-     TextGate::PaymentFile, &EventRuleProcessor::EndToEndIdRule, true},
+    {[](const auto&, const TextContext& t) { return EndsWith(t.name, "Nm"); }, TextGate::PaymentFile,
+     &EventRuleProcessor::NameRule, true},
+    {[](const auto&, const TextContext& t) { return Contains(t.name, "EndToEndId"); }, TextGate::PaymentFile,
+     &EventRuleProcessor::EndToEndIdRule, true},
     {[](const auto&, const TextContext& t) { return LocalName(t.name) == "PmtInfId" && EndsWith(t.parent, "PmtInf"); },
      TextGate::PaymentFile, &EventRuleProcessor::PaymentBlockIdRule, true},
     // The rows after the IBAN's are tried as well.
     {[](const auto&, const TextContext& t) { return EndsWith(t.name, "IBAN") && t.value.size() > 4; },
      TextGate::PaymentFile, &EventRuleProcessor::IbanRule, false},
-    {[](const auto&, const TextContext& t) { return EndsWith(t.name, "BIC") || (t.after30 && EndsWith(t.name, "BICFI")); },
+    {[](const auto&, const TextContext& t) {
+         return EndsWith(t.name, "BIC") || (t.after30 && EndsWith(t.name, "BICFI"));
+     },
      TextGate::PaymentFile, &EventRuleProcessor::BicRule, true},
-    {[](const auto&, const TextContext& t) { return Contains(t.name, "ReqdExctnDt"); },
-     TextGate::PaymentFile, &EventRuleProcessor::DateRule, true},
+    {[](const auto&, const TextContext& t) { return Contains(t.name, "ReqdExctnDt"); }, TextGate::PaymentFile,
+     &EventRuleProcessor::DateRule, true},
     {[](const auto&, const TextContext& t) { return Contains(t.name, "ReqdColltnDt") || Contains(t.name, "DtOfSgntr"); },
      TextGate::DirectDebit, &EventRuleProcessor::DateRule, true},
-    {[](const auto&, const TextContext& t) { return Contains(t.name, "AmdmntInd"); },
-     TextGate::DirectDebit, &EventRuleProcessor::AmendmentIndicatorRule, true},
+    {[](const auto&, const TextContext& t) { return Contains(t.name, "AmdmntInd"); }, TextGate::DirectDebit,
+     &EventRuleProcessor::AmendmentIndicatorRule, true},
     // SMNDA names a change of the debtor's bank in the amendment details.
     {[](const EventRuleProcessor& p, const TextContext& t) {
          return Contains(t.name, "Id") && t.value == "SMNDA" && Contains(p.CurrentPath(), "AmdmntInfDtls");
      },
      TextGate::DirectDebit, &EventRuleProcessor::SmndaRule, true},
-    {[](const auto&, const TextContext& t) { return Contains(t.name, "SeqTp"); },
-     TextGate::DirectDebit, &EventRuleProcessor::SequenceTypeRule, true},
+    {[](const auto&, const TextContext& t) { return Contains(t.name, "SeqTp"); }, TextGate::DirectDebit,
+     &EventRuleProcessor::SequenceTypeRule, true},
     {[](const EventRuleProcessor& p, const TextContext&) { return Contains(p.CurrentPath(), "AmdmntInfDtls"); },
      TextGate::DirectDebit, &EventRuleProcessor::AmendmentDetailsRule, true},
-    {[](const auto&, const TextContext& t) { return t.name == "Id" || EndsWith(t.name, ":Id"); },
-     TextGate::DirectDebit, &EventRuleProcessor::CreditorIdRule, true},
+    {[](const auto&, const TextContext& t) { return t.name == "Id" || EndsWith(t.name, ":Id"); }, TextGate::DirectDebit,
+     &EventRuleProcessor::CreditorIdRule, true},
 };
 
 void EventRuleProcessor::CharacterRules(const std::string& raw) {
@@ -332,7 +335,8 @@ void EventRuleProcessor::CreditorIdRule(const TextContext& text) {
     const std::string path = CurrentPath();
     const size_t creditor = path.find("CdtrSchmeId/");
     const size_t other = path.find("Othr/");
-    if (creditor != std::string::npos && other != std::string::npos && other > creditor && m_pendingFinding == Pending::None) {
+    if (creditor != std::string::npos && other != std::string::npos && other > creditor &&
+        m_pendingFinding == Pending::None) {
         RuleText finding;
         if (!CheckCreditorId(text.value, finding)) Record(finding, Pending::OfText);
     }
@@ -341,8 +345,7 @@ void EventRuleProcessor::CreditorIdRule(const TextContext& text) {
 void EventRuleProcessor::CheckLevel(Level& level) {
     if (level.countPos.Set() && level.txRemaining != 0) Append(finding::kCountWrong, level.countPos);
     if (level.sumPos.Set()) {
-        if (const RuleText* finding = SumFinding(level.amounts.SubtractFrom(level.sum)))
-            Append(*finding, level.sumPos);
+        if (const RuleText* finding = SumFinding(level.amounts.SubtractFrom(level.sum))) Append(*finding, level.sumPos);
     }
     level.countPos = Pos{};
     level.sumPos = Pos{};
@@ -366,20 +369,20 @@ void EventRuleProcessor::EndElement(const std::string& localName, const std::str
             m_findings.back().column = p.column;
         }
         switch (m_capture) {
-            case Capture::BlockCount: m_pmt.countPos = p; break;
-            case Capture::BlockSum: m_pmt.sumPos = p; break;
-            case Capture::GroupCount: m_grp.countPos = p; break;
-            case Capture::GroupSum: m_grp.sumPos = p; break;
-            case Capture::AmendmentIndicator: m_amendIndicatorPos = p; break;
-            case Capture::PaymentBlockId:
-                if (const long first = m_references.PaymentBlockId(m_reference, p.line); first >= 0)
-                    Append(DuplicatePaymentBlockIdText(m_reference, static_cast<int>(first)), p);
-                break;
-            case Capture::EndToEndId:
-                if (const long first = m_references.EndToEndId(m_reference, p.line); first >= 0)
-                    Append(DuplicateEndToEndIdText(m_reference, static_cast<int>(first)), p);
-                break;
-            case Capture::None: break;
+        case Capture::BlockCount: m_pmt.countPos = p; break;
+        case Capture::BlockSum: m_pmt.sumPos = p; break;
+        case Capture::GroupCount: m_grp.countPos = p; break;
+        case Capture::GroupSum: m_grp.sumPos = p; break;
+        case Capture::AmendmentIndicator: m_amendIndicatorPos = p; break;
+        case Capture::PaymentBlockId:
+            if (const long first = m_references.PaymentBlockId(m_reference, p.line); first >= 0)
+                Append(DuplicatePaymentBlockIdText(m_reference, static_cast<int>(first)), p);
+            break;
+        case Capture::EndToEndId:
+            if (const long first = m_references.EndToEndId(m_reference, p.line); first >= 0)
+                Append(DuplicateEndToEndIdText(m_reference, static_cast<int>(first)), p);
+            break;
+        case Capture::None: break;
         }
     }
     m_pendingFinding = Pending::None;
@@ -390,14 +393,12 @@ void EventRuleProcessor::EndElement(const std::string& localName, const std::str
         const std::string parent = m_elementStack.empty() ? std::string() : m_elementStack.back();
         if (Contains(qName, "AmdmntInfDtls")) {
             if (debit && m_amendDetailsSeen && m_amendIndicator != 1)
-                Append(finding::kAmendmentDetailsNotAllowed,
-                       m_amendIndicator == 0 ? m_amendIndicatorPos : CurrentPos());
+                Append(finding::kAmendmentDetailsNotAllowed, m_amendIndicator == 0 ? m_amendIndicatorPos : CurrentPos());
         } else if (Contains(qName, "DrctDbtTxInf") || Contains(qName, "CdtTrfTxInf")) {
             if (m_grp.countPos.Set()) --m_grp.txRemaining;
             if (m_pmt.countPos.Set()) --m_pmt.txRemaining;
             if (debit && m_amendIndicator == 1 && !m_amendDetailsSeen)
-                Append(finding::kMissingAmendmentDetails,
-                       m_amendIndicatorPos);
+                Append(finding::kMissingAmendmentDetails, m_amendIndicatorPos);
             m_amendDetailsSeen = false;
             m_amendIndicator = -1;
             m_amendIndicatorPos = Pos{};

@@ -53,7 +53,8 @@ public:
               const std::string& sclIniPath);
 
     bool StartElement(const std::string& localName, const std::string& qName, const std::string& uri,
-                      const std::vector<std::string>& attrLocalNames, const std::vector<std::string>& attrValues) override;
+                      const std::vector<std::string>& attrLocalNames,
+                      const std::vector<std::string>& attrValues) override;
     bool Characters(const std::string& text, bool continued) override;
     /// The collecting pass reads only the text of code elements.
     bool WantsCharacters() const override;
@@ -93,16 +94,16 @@ private:
     struct Level {
         Pos countPos, sumPos;
         int64_t txRemaining = -1;  // 64 bits: counting down from INT32_MIN stays defined
-        Currency sum;        // the declared CtrlSum
-        AmountRun amounts;  // the amounts since it
+        Currency sum;              // the declared CtrlSum
+        AmountRun amounts;         // the amounts since it
     };
     void FlushText();
     void CharacterRules(const std::string& raw);
     /// The text of an element as its rules read it.
     struct TextContext {
-        const std::string& raw;     ///< as written
-        std::string name, parent;   ///< qualified names of the element and its parent
-        std::string value;          ///< trimmed; the requested dates of the editions after 3.0 unnested
+        const std::string& raw;    ///< as written
+        std::string name, parent;  ///< qualified names of the element and its parent
+        std::string value;         ///< trimmed; the requested dates of the editions after 3.0 unnested
         bool after30;
     };
     /// Whether a rule applies to the file (a payment file, no EMW delivery: always here).
@@ -138,7 +139,16 @@ private:
     bool Gate() const;
     /// What the end of the open element completes: a count or sum whose
     /// position is its end, the amendment indicator, a reference to compare.
-    enum class Capture { None, BlockCount, BlockSum, GroupCount, GroupSum, AmendmentIndicator, PaymentBlockId, EndToEndId };
+    enum class Capture {
+        None,
+        BlockCount,
+        BlockSum,
+        GroupCount,
+        GroupSum,
+        AmendmentIndicator,
+        PaymentBlockId,
+        EndToEndId
+    };
     /// The last finding waits for its position, the end of the open element:
     /// a finding of its text (dropped from waiting by further text), or of its start tag.
     enum class Pending { None, OfText, OfStartTag };
@@ -170,10 +180,10 @@ private:
     Capture m_capture = Capture::None;
     ReferenceRegister m_references;
     BankCodePairs m_bankCodes;  // accounts and agents of the current block or transaction
-    std::string m_reference;  // the payment block id or end-to-end reference of the open element
-    std::string m_text;           // text of the open element, joined from its pieces
+    std::string m_reference;    // the payment block id or end-to-end reference of the open element
+    std::string m_text;         // text of the open element, joined from its pieces
     bool m_textPending = false;
-    bool m_emptyLeaf = false;  // no text and no child element since the last start tag
+    bool m_emptyLeaf = false;        // no text and no child element since the last start tag
     std::vector<bool> m_hasSubRows;  // per open element: attributes or child elements so far
 };
 

@@ -39,11 +39,10 @@ inline const RuleText kSumTooLarge{A("Summe der Beträge kann nicht geprüft wer
 inline const RuleText kSumUnreadable{A("Summe der Beträge kann nicht geprüft werden, ein Wert ist nicht lesbar!"),
                                      Severity::Error};
 /// "%s": the element's name.
-inline const RuleText kElectronicSignature{"Fehler: Das Element '%s' darf derzeit nicht belegt werden!",
-                                           Severity::Error};
+inline const RuleText kElectronicSignature{"Fehler: Das Element '%s' darf derzeit nicht belegt werden!", Severity::Error};
 /// Advice of the usage guidelines: the bank takes the file all the same.
-inline const RuleText kGuidelineWarning{
-    A("Warnung: lt. Belegungsrichtlinien sollte das Element '%s' nicht belegt werden!"), Severity::Warning};
+inline const RuleText kGuidelineWarning{A("Warnung: lt. Belegungsrichtlinien sollte das Element '%s' nicht belegt werden!"),
+                                        Severity::Warning};
 inline const RuleText kMissingAmendmentDetails{
     A("Fehler: Wenn eine Mandantsänderung angezeigt wird, müssen auch die Änderungsinformationen gefüllt sein!"),
     Severity::Error};

@@ -28,8 +28,7 @@ constexpr size_t kMaxLine = 4096;
 
 }  // namespace
 
-bool ForEachLine(const std::string& path,
-                 const std::function<bool(std::string_view, long, bool)>& line) {
+bool ForEachLine(const std::string& path, const std::function<bool(std::string_view, long, bool)>& line) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!file) return false;
     std::array<char, 65536> buffer;
@@ -261,13 +260,13 @@ void NoteSclDirectoryNotUsed(SclDirectoryState& worst, SclDirectoryState state) 
 
 std::string SclDirectoryHint(SclDirectoryState worst) {
     switch (worst) {
-        case SclDirectoryState::Valid: return {};
-        case SclDirectoryState::Missing:
-            return A("Hinweis: Kein SCL Verzeichnis vorhanden, die BICs wurden nicht gegen das SEPA SCL Verzeichnis "
-                     "der Bundesbank geprüft.");
-        case SclDirectoryState::Damaged:
-            return A("Hinweis: Das SCL Verzeichnis ist beschädigt (nicht lesbar oder ohne gültigen STAND), die BICs "
-                     "wurden nicht gegen das SEPA SCL Verzeichnis der Bundesbank geprüft.");
+    case SclDirectoryState::Valid: return {};
+    case SclDirectoryState::Missing:
+        return A("Hinweis: Kein SCL Verzeichnis vorhanden, die BICs wurden nicht gegen das SEPA SCL Verzeichnis "
+                 "der Bundesbank geprüft.");
+    case SclDirectoryState::Damaged:
+        return A("Hinweis: Das SCL Verzeichnis ist beschädigt (nicht lesbar oder ohne gültigen STAND), die BICs "
+                 "wurden nicht gegen das SEPA SCL Verzeichnis der Bundesbank geprüft.");
     }
     return {};
 }

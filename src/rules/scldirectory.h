@@ -37,8 +37,8 @@ std::string ReadSclStand(const std::string& path);
 
 /// What a valid directory file holds, read as a stream.
 struct SclFile {
-    std::string stand;      ///< the STAND value as written
-    long banks = 0;         ///< entries with a BIC key
+    std::string stand;  ///< the STAND value as written
+    long banks = 0;     ///< entries with a BIC key
 };
 
 /// Validates a directory as `--import-scl` writes it: a "[BIC]" section, a

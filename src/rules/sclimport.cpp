@@ -57,10 +57,10 @@ bool ValidBic(const std::string& bic) {
 Outcome<SclImport> ReadSclDirectoryCsv(const std::string& source) {
     InputFile file;
     switch (file.Open(source)) {
-        case InputFile::Status::Open: break;
-        case InputFile::Status::NotRegular: return Fail(Cp1252ToUtf8(NotRegularFileText(ShownPath(source))));
-        case InputFile::Status::Missing:
-            return Fail("Die Datei '" + VisibleControls(NativeSeparators(source)) + "' kann nicht gelesen werden.");
+    case InputFile::Status::Open: break;
+    case InputFile::Status::NotRegular: return Fail(Cp1252ToUtf8(NotRegularFileText(ShownPath(source))));
+    case InputFile::Status::Missing:
+        return Fail("Die Datei '" + VisibleControls(NativeSeparators(source)) + "' kann nicht gelesen werden.");
     }
     std::istream& in = file.Stream();
     std::vector<std::string> lines;
@@ -72,13 +72,15 @@ Outcome<SclImport> ReadSclDirectoryCsv(const std::string& source) {
     if (!lines.empty() && StartsWith(lines[0], "\xEF\xBB\xBF")) lines[0].erase(0, 3);
 
     // First line: the date from which the directory is valid.
-    const std::string head = lines.empty() ? std::string() : SplitFields(lines[0]).empty() ? std::string() : SplitFields(lines[0])[0];
+    const std::string head = lines.empty()                   ? std::string()
+                             : SplitFields(lines[0]).empty() ? std::string()
+                                                             : SplitFields(lines[0])[0];
     const std::string marker = "gueltig ab / valid from ";
     int day = 0, month = 0, year = 0;
     char extra = 0;
     if (head.size() < marker.size() || !EqualsNoCase(head.substr(0, marker.size()), marker) ||
-        std::sscanf(head.c_str() + marker.size(), "%2d.%2d.%4d%c", &day, &month, &year, &extra) != 3 ||
-        day < 1 || day > 31 || month < 1 || month > 12 || year < 2000 || year > 2099 ||
+        std::sscanf(head.c_str() + marker.size(), "%2d.%2d.%4d%c", &day, &month, &year, &extra) != 3 || day < 1 ||
+        day > 31 || month < 1 || month > 12 || year < 2000 || year > 2099 ||
         !IsPlausibleStand(Format("%02d%02d%02d", year % 100, month, day)))
         return Fail("Die erste Zeile nennt kein Gültigkeitsdatum (\"Gueltig ab / valid from TT.MM.JJJJ\").");
 
@@ -104,7 +106,9 @@ Outcome<SclImport> ReadSclDirectoryCsv(const std::string& source) {
     for (size_t n = 2; n < lines.size(); ++n) {
         if (Trim(lines[n]).empty()) continue;
         const std::vector<std::string> fields = SplitFields(lines[n]);
-        auto field = [&](int k) { return column[k] < static_cast<int>(fields.size()) ? fields[static_cast<size_t>(column[k])] : std::string(); };
+        auto field = [&](int k) {
+            return column[k] < static_cast<int>(fields.size()) ? fields[static_cast<size_t>(column[k])] : std::string();
+        };
         const std::string bic = ToUpperAscii(field(0));
         std::string flags;
         for (int k = 1; k < 5; ++k) flags += field(k);

@@ -11,10 +11,10 @@ namespace valorix {
 /// A directory read (and written); a failure says why nothing was.
 struct SclImport {
     int banks = 0;
-    std::string stand;    ///< YYMMDD
+    std::string stand;                  ///< YYMMDD
     std::vector<std::string> warnings;  ///< CP1252: a BIC listed twice with other flags (the first line counts)
-    std::string content;  ///< the directory file's text (ReadSclDirectoryCsv only)
-    std::string written;  ///< CP1252: what was written where (ImportSclDirectory only)
+    std::string content;                ///< the directory file's text (ReadSclDirectoryCsv only)
+    std::string written;                ///< CP1252: what was written where (ImportSclDirectory only)
 };
 
 /// Reads `source` as ImportSclDirectory does, without writing anything; the

@@ -71,15 +71,15 @@ void TextPagePositions::LineColumn(long pos, int& line, int& column) {
 }
 
 TreeRules::TreeRules(const Classification& classification, RuleTally& tally, std::string sclIniPath,
-                       ITextPositions& positions, Findings& findings)
+                     ITextPositions& positions, Findings& findings)
     : m_class(classification),
       m_tally(tally),
       m_sclIniPath(std::move(sclIniPath)),
       m_positions(positions),
       m_findings(findings) {}
 
-void TreeRules::NamespaceTest(const std::string& elementName, const std::string& attrName,
-                               const std::string& value, std::string& rootNamespace) {
+void TreeRules::NamespaceTest(const std::string& elementName, const std::string& attrName, const std::string& value,
+                              std::string& rootNamespace) {
     if (m_tally.xmlnsRepeated || attrName != "xmlns") return;
     if (EndsWithAny(elementName, {"Document", "sepade", "conxml"})) return;
     if (rootNamespace.empty()) rootNamespace = value;
@@ -110,7 +110,8 @@ void TreeRules::Walk(ParsedTree& tree, bool schemaValid, std::string& rootNamesp
         const std::string name = tree.GetName();
         DomNode* const firstChild = firstElement(ParsedTree::FirstChild(node));
         if (node != root)  // the root's own declaration repeats nothing
-            for (size_t i = 0; i < attrNames.size(); ++i) NamespaceTest(name, attrNames[i], attrValues[i], rootNamespace);
+            for (size_t i = 0; i < attrNames.size(); ++i)
+                NamespaceTest(name, attrNames[i], attrValues[i], rootNamespace);
         if (!firstChild) {
             if (attrNames.empty() && schemaValid && LeafMayApply(name)) Leaf(name, tree.GetText(), node, start);
         } else if (GuidelinesApplyTo(name)) {
@@ -179,22 +180,22 @@ void TreeRules::LeafFinding(const RuleText& finding, const std::string& name, co
 // are EventRuleProcessor::kTextRules).
 const TreeRules::LeafRule TreeRules::kLeafRules[] = {
     // name test                                                        gate                 rule
-    {[](const std::string& n) { return Contains(n, "IBAN"); },          Gate::Always,        &TreeRules::IbanRule},
-    {[](const std::string& n) { return Contains(n, "Nm"); },            Gate::PaymentFile,   &TreeRules::NameRule},
-    {[](const std::string& n) { return Contains(n, "BIC"); },           Gate::PaymentFile,   &TreeRules::BicRule},
-    {[](const std::string& n) { return Contains(n, "CtrlSum"); },       Gate::PaymentFile,   &TreeRules::DecimalsRule},
-    {[](const std::string& n) { return Contains(n, "EndToEndId"); },    Gate::PaymentFile,   &TreeRules::EndToEndIdRule},
-    {[](const std::string& n) { return LocalName(n) == "PmtInfId"; },   Gate::PaymentFile,   &TreeRules::PaymentBlockIdRule},
-    {[](const std::string& n) { return Contains(n, "Id") && !Contains(n, "IdTp"); },
-                                                                        Gate::DirectDebitPaymentFile, &TreeRules::CreditorIdRule},
-    {[](const std::string&) { return true; },                           Gate::PaymentFile,   &TreeRules::DateRule},
+    {[](const std::string& n) { return Contains(n, "IBAN"); }, Gate::Always, &TreeRules::IbanRule},
+    {[](const std::string& n) { return Contains(n, "Nm"); }, Gate::PaymentFile, &TreeRules::NameRule},
+    {[](const std::string& n) { return Contains(n, "BIC"); }, Gate::PaymentFile, &TreeRules::BicRule},
+    {[](const std::string& n) { return Contains(n, "CtrlSum"); }, Gate::PaymentFile, &TreeRules::DecimalsRule},
+    {[](const std::string& n) { return Contains(n, "EndToEndId"); }, Gate::PaymentFile, &TreeRules::EndToEndIdRule},
+    {[](const std::string& n) { return LocalName(n) == "PmtInfId"; }, Gate::PaymentFile, &TreeRules::PaymentBlockIdRule},
+    {[](const std::string& n) { return Contains(n, "Id") && !Contains(n, "IdTp"); }, Gate::DirectDebitPaymentFile,
+     &TreeRules::CreditorIdRule},
+    {[](const std::string&) { return true; }, Gate::PaymentFile, &TreeRules::DateRule},
 };
 
 bool TreeRules::Passes(Gate gate) const {
     switch (gate) {
-        case Gate::Always: return true;
-        case Gate::PaymentFile: return m_class.IsPaymentFile();
-        case Gate::DirectDebitPaymentFile: return m_class.IsPaymentFile() && m_class.IsDirectDebit();
+    case Gate::Always: return true;
+    case Gate::PaymentFile: return m_class.IsPaymentFile();
+    case Gate::DirectDebitPaymentFile: return m_class.IsPaymentFile() && m_class.IsDirectDebit();
     }
     return false;
 }
@@ -205,8 +206,8 @@ void TreeRules::Report(const LeafContext& leaf, const RuleText& finding) {
 
 bool TreeRules::Enters(const std::string& name) const {
     // The names the rules look at; a direct debit's identifiers besides.
-    static const char* const kEntering[] = {"IBAN", "BIC", "ReqdExctnDt", "ReqdColltnDt",
-                                            "CtrlSum", "EndToEndId", "DtOfSgntr", "Nm", "PmtInfId"};
+    static const char* const kEntering[] = {"IBAN",       "BIC",       "ReqdExctnDt", "ReqdColltnDt", "CtrlSum",
+                                            "EndToEndId", "DtOfSgntr", "Nm",          "PmtInfId"};
     bool enters = m_class.IsDirectDebit() && Contains(name, "Id");
     for (const char* e : kEntering) enters = enters || Contains(name, e);
     return enters;
@@ -428,8 +429,7 @@ void TreeRules::CheckMandateRules(ParsedTree& parser) {
                 if (index >= 0)
                     found = static_cast<size_t>(index) < childStarts.size() &&
                             ElementEndPosition(childStarts[static_cast<size_t>(index)], n.line, n.column);
-                else
-                    found = start >= 0 && ClosingTagPosition(closingTag, start, n.line, n.column);
+                else found = start >= 0 && ClosingTagPosition(closingTag, start, n.line, n.column);
                 if (!found) n.line = n.column = -1;
                 into.push_back(n);
             };
@@ -450,7 +450,8 @@ void TreeRules::CheckMandateRules(ParsedTree& parser) {
                     details = true;
                     detailsText = Trim(Tree::TextOf(child));
                     parser.SetCurrent(child);
-                    if (parser.CountElements(prefix + "OrgnlDbtrAcct") > 0 && parser.CountElements(prefix + "OrgnlDbtrAgt") > 0)
+                    if (parser.CountElements(prefix + "OrgnlDbtrAcct") > 0 &&
+                        parser.CountElements(prefix + "OrgnlDbtrAgt") > 0)
                         noteAfter(original, finding::kOriginalAccountOrAgent, "</OrgnlDbtrAgt>");
                     continue;
                 }

@@ -66,8 +66,8 @@ private:
 
 class TreeRules {
 public:
-    TreeRules(const Classification& classification, RuleTally& tally, std::string sclIniPath,
-               ITextPositions& positions, Findings& findings);
+    TreeRules(const Classification& classification, RuleTally& tally, std::string sclIniPath, ITextPositions& positions,
+              Findings& findings);
 
     /// Walks the whole tree in document order, from its root, and applies
     /// every rule to the elements as it meets them, then the whole-document
@@ -96,9 +96,9 @@ private:
     static bool GuidelinesApplyTo(const std::string& name);
     /// A leaf as its rules read it.
     struct LeafContext {
-        const std::string& elementName;   ///< as written
+        const std::string& elementName;  ///< as written
         const std::string& elementValue;
-        std::string name, value;          ///< the requested dates of the editions after 3.0 unnested
+        std::string name, value;  ///< the requested dates of the editions after 3.0 unnested
         DomNode* element;
         DomNode* parent;
         std::string parentName;
@@ -149,9 +149,9 @@ private:
     std::string m_sclIniPath;
     ITextPositions& m_positions;
     Findings& m_findings;
-    ReferenceRegister m_references;    // payment block ids and end-to-end references seen so far
+    ReferenceRegister m_references;       // payment block ids and end-to-end references seen so far
     DomNode* m_referenceBlock = nullptr;  // the payment block the end-to-end references belong to
-    BankCodePairs m_bankCodes;           // accounts and agents of one block or transaction
+    BankCodePairs m_bankCodes;            // accounts and agents of one block or transaction
     DomNode* m_bankCodeScope = nullptr;   // that block or transaction
 };
 

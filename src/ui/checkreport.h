@@ -14,10 +14,10 @@ class AppValues;
 class IPrompt;
 
 enum class FillResult {
-    NoFile,        ///< only the "Dateiname" row
-    NotWellFormed, ///< only the file row
-    Filled,        ///< structure, rules and report
-    Cancelled,     ///< the user stopped the fill: the caller closes the document
+    NoFile,         ///< only the "Dateiname" row
+    NotWellFormed,  ///< only the file row
+    Filled,         ///< structure, rules and report
+    Cancelled,      ///< the user stopped the fill: the caller closes the document
 };
 
 /// Fills `output` with the report of the checked document and `page` with its

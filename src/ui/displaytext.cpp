@@ -46,7 +46,7 @@ void DisplayText::Clear() {
 }
 
 void DisplayText::Build(const std::string& page, bool utf8, const std::function<void(std::string_view)>& emit,
-                         size_t piece) {
+                        size_t piece) {
     Clear();
     std::string out;
     out.reserve(std::min(page.size(), piece) + 16);

@@ -6,7 +6,7 @@ EventRowSink::EventRowSink(StructureModel* model, std::vector<RowId>& rows, ITex
     : m_model(model), m_rows(rows), m_progress(progress), m_place(text) {}
 
 void EventRowSink::OnStartElement(const std::string& qName, const std::vector<std::string>& attrNames,
-                                const std::vector<std::string>& attrValues, bool first) {
+                                  const std::vector<std::string>& attrValues, bool first) {
     if (!m_model) return;
     const RowId parent = m_openRows.empty() ? kGridRoot : m_openRows.back();
     const RowId row = m_model->AddRow(parent, qName, "");

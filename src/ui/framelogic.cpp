@@ -18,8 +18,7 @@ FocusPlace NextPane(FocusPlace from, bool forward, bool outputVisible, bool stru
     case FocusPlace::Structure:
         if (forward) return FocusPlace::View;
         return outputVisible ? FocusPlace::Output : FocusPlace::View;
-    case FocusPlace::Other:
-        break;
+    case FocusPlace::Other: break;
     }
     return FocusPlace::Other;
 }
@@ -49,10 +48,10 @@ std::string OutputCopyText(const OutputLines& list) {
 OutputIcon IconOf(const OutputLine& line) {
     if (!line.severity) return OutputIcon::None;
     switch (*line.severity) {
-        case Severity::Error: return OutputIcon::Error;
-        case Severity::Warning:
-        case Severity::Charset: return OutputIcon::Warning;
-        case Severity::Hint: return OutputIcon::Hint;
+    case Severity::Error: return OutputIcon::Error;
+    case Severity::Warning:
+    case Severity::Charset: return OutputIcon::Warning;
+    case Severity::Hint: return OutputIcon::Hint;
     }
     return OutputIcon::Error;
 }

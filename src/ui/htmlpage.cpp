@@ -18,32 +18,30 @@ namespace valorix {
 
 namespace {
 
-const char* const kStyle =
-    "body{font-family:monospace;font-size:13px;margin:8px;color:#000}"
-    "h1{font-size:15px;font-family:sans-serif}"
-    "ul.report{font-family:sans-serif;padding-left:1.2em}"
-    "ul.report li{margin:2px 0}"
-    ".in{margin-left:1.6em}"
-    "details>summary{cursor:pointer}"
-    ".tag{color:#881280}.an{color:#994500}.av{color:#1a1aa6}.tx{color:#000;font-weight:bold}"
-    ".cm{color:#236e25}.pi{color:#666}"
-    ".err>summary,div.err{background:#ffe4e4}.warn>summary,div.warn{background:#e4ecff}"
-    ".msg{font-family:sans-serif;font-weight:bold;margin:1px 0 3px 1.6em}"
-    ".msg.err{color:#d00000}.msg.warn{color:#0000d0}"
-    "a.err{color:#d00000}a.warn{color:#0000d0}";
+const char* const kStyle = "body{font-family:monospace;font-size:13px;margin:8px;color:#000}"
+                           "h1{font-size:15px;font-family:sans-serif}"
+                           "ul.report{font-family:sans-serif;padding-left:1.2em}"
+                           "ul.report li{margin:2px 0}"
+                           ".in{margin-left:1.6em}"
+                           "details>summary{cursor:pointer}"
+                           ".tag{color:#881280}.an{color:#994500}.av{color:#1a1aa6}.tx{color:#000;font-weight:bold}"
+                           ".cm{color:#236e25}.pi{color:#666}"
+                           ".err>summary,div.err{background:#ffe4e4}.warn>summary,div.warn{background:#e4ecff}"
+                           ".msg{font-family:sans-serif;font-weight:bold;margin:1px 0 3px 1.6em}"
+                           ".msg.err{color:#d00000}.msg.warn{color:#0000d0}"
+                           "a.err{color:#d00000}a.warn{color:#0000d0}";
 
 // The report's additions: the facts, the findings table, line numbers in a
 // column of their own, and a print style sheet.
-const char* const kReportStyle =
-    "table{border-collapse:collapse;font-family:sans-serif;margin:6px 0 12px}"
-    "th,td{border:1px solid #bbb;padding:2px 6px;text-align:left;vertical-align:top}"
-    "table.facts th{background:#f0f0f0}td.num{text-align:right}"
-    ".xml{position:relative;padding-left:4.5em}"
-    ".ln{position:absolute;left:0;width:3.6em;text-align:right;color:#888;font-weight:normal}"
-    ".gap{color:#888}.src{white-space:pre-wrap}"
-    "@media print{body{margin:0;font-size:9pt}a{text-decoration:none}"
-    "details>summary{list-style:none}details>summary::-webkit-details-marker{display:none}"
-    "tr,.msg{page-break-inside:avoid}h1{page-break-after:avoid}}";
+const char* const kReportStyle = "table{border-collapse:collapse;font-family:sans-serif;margin:6px 0 12px}"
+                                 "th,td{border:1px solid #bbb;padding:2px 6px;text-align:left;vertical-align:top}"
+                                 "table.facts th{background:#f0f0f0}td.num{text-align:right}"
+                                 ".xml{position:relative;padding-left:4.5em}"
+                                 ".ln{position:absolute;left:0;width:3.6em;text-align:right;color:#888;font-weight:normal}"
+                                 ".gap{color:#888}.src{white-space:pre-wrap}"
+                                 "@media print{body{margin:0;font-size:9pt}a{text-decoration:none}"
+                                 "details>summary{list-style:none}details>summary::-webkit-details-marker{display:none}"
+                                 "tr,.msg{page-break-inside:avoid}h1{page-break-after:avoid}}";
 
 // The summary slip's tables, on pages of payment files only.
 const char* const kSlipStyle =
@@ -185,8 +183,7 @@ private:
         if (it == m_findings.end()) return {};
         m_placed.insert(pos);
         std::string out;
-        for (const LineFinding& f : it->second)
-            out += MessageDiv(f);
+        for (const LineFinding& f : it->second) out += MessageDiv(f);
         return out;
     }
     // The '>' that ends the tag at `i`: the first outside a quoted value. A
@@ -223,8 +220,8 @@ private:
             return endStop;
         }
         // The report is also well-formed XML: the attribute with its value.
-        m_out += std::string(m_lines ? "<details open=\"open\"" : "<details open") + FindingClass(pos) +
-                 "><summary>" + Ln(i) + markup + "</summary>" + Messages(pos) + "<div class=\"in\">";
+        m_out += std::string(m_lines ? "<details open=\"open\"" : "<details open") + FindingClass(pos) + "><summary>" +
+                 Ln(i) + markup + "</summary>" + Messages(pos) + "<div class=\"in\">";
         ++m_open;
         return after;
     }
@@ -321,8 +318,7 @@ std::string Excerpt(const HtmlPageInput& in, const TextLines& lines,
     for (const auto& [pos, list] : findings) {
         const size_t line = pos >= 0 ? lines.LineOf(static_cast<size_t>(pos)) : static_cast<size_t>(-pos - 1);
         if (line >= lines.Count()) {
-            for (const LineFinding& f : list)
-                beyond += MessageDiv(f);
+            for (const LineFinding& f : list) beyond += MessageDiv(f);
             continue;
         }
         for (const LineFinding& f : list) byLine[line].push_back(&f);
@@ -358,8 +354,7 @@ std::string Excerpt(const HtmlPageInput& in, const TextLines& lines,
                    HtmlEscape(ShownBytes(std::string_view(text).substr(cutFrom, cutTo - cutFrom), in.utf8)) +
                    (cutTo < b ? " …" : "") + "</span></div>";
             if (here != byLine.end())
-                for (const LineFinding* f : here->second)
-                    out += MessageDiv(*f);
+                for (const LineFinding* f : here->second) out += MessageDiv(*f);
         }
         shownTo = to;
     }
@@ -398,8 +393,8 @@ std::string TotalsCells(const SummaryTotals& t) {
         sums += (sums.empty() ? "" : "<br/>") + Amount(units) + (currency.empty() ? "" : " " + SlipText(currency));
     if (sums.empty()) sums = "0.00";
     if (!t.sumValid) sums += "<br/><span class=\"diff\">nicht alle Beträge lesbar</span>";
-    return "<td class=\"num\">" + std::to_string(t.count) + DeclaredCount(t) +
-           "</td><td class=\"num\">" + sums + DeclaredSum(t) + "</td>";
+    return "<td class=\"num\">" + std::to_string(t.count) + DeclaredCount(t) + "</td><td class=\"num\">" + sums +
+           DeclaredSum(t) + "</td>";
 }
 
 // A line with a position is a finding's: an error unless its severity says
@@ -482,8 +477,7 @@ std::string HtmlPage(const HtmlPageInput& in) {
                 page += Format("<li><a class=\"%s\" href=\"#f%u\" onclick=\"openTo('f%u')\">",
                                isError(i) ? "err" : "warn", static_cast<unsigned>(i), static_cast<unsigned>(i)) +
                         t + "</a></li>\n";
-            else
-                page += "<li>" + t + "</li>\n";
+            else page += "<li>" + t + "</li>\n";
         }
         page += "</ul>\n<div class=\"xml\">\n" + body + "\n</div>\n</body></html>\n";
         return page;
@@ -494,13 +488,12 @@ std::string HtmlPage(const HtmlPageInput& in) {
     page = "<!DOCTYPE html>\n<html lang=\"de\"><head><meta charset=\"utf-8\"/><title>Prüfbericht " +
            HtmlEscapeLine(facts->name) + "</title><style>" + kStyle + kReportStyle + (in.summary ? kSlipStyle : "") +
            "</style></head><body>\n<h1>Prüfbericht " + HtmlEscapeLine(facts->name) + "</h1>\n<table class=\"facts\">\n";
-    for (const auto& [label, value] :
-         {std::pair<const char*, std::string>{"Datei", facts->name},
-          {"Größe", Format("%llu Bytes", static_cast<unsigned long long>(facts->size))},
-          {"SHA-256", facts->sha256},
-          {"Geprüft am", facts->checkTime},
-          {"Programmversion", facts->version},
-          {"Stand des SCL Verzeichnisses", facts->sclDate}})
+    for (const auto& [label, value] : {std::pair<const char*, std::string>{"Datei", facts->name},
+                                       {"Größe", Format("%llu Bytes", static_cast<unsigned long long>(facts->size))},
+                                       {"SHA-256", facts->sha256},
+                                       {"Geprüft am", facts->checkTime},
+                                       {"Programmversion", facts->version},
+                                       {"Stand des SCL Verzeichnisses", facts->sclDate}})
         page += std::string("<tr><th>") + label + "</th><td>" + HtmlEscapeLine(value) + "</td></tr>\n";
     page += "</table>\n";
     if (in.summary) page += SummaryHtml(*in.summary);

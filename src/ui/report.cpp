@@ -19,8 +19,8 @@ namespace {
 // A record without position (line and column -1) reads "Zeile 0/0", as the
 // event pass writes records it has no position for.
 std::string FindingLine(int line, int column, const std::string& text) {
-    return Format("Zeile %u/%u : %s", static_cast<unsigned>(std::max(line, 0)), static_cast<unsigned>(std::max(column, 0)),
-                  text.c_str());
+    return Format("Zeile %u/%u : %s", static_cast<unsigned>(std::max(line, 0)),
+                  static_cast<unsigned>(std::max(column, 0)), text.c_str());
 }
 
 SearchOptions Backward() { return {false, false, false}; }
@@ -221,7 +221,9 @@ std::string LargeFilePageText(const std::string& pathName) {
            "<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n"
            "<title>Titel</title>\r\n</head>\r\n<body>\r\n"
            " <p>Große XML Dateien in einem Browser anzuzeigen, kann zu sehr großem Resoucenverbrauch führen.</p>\r\n"
-           " <a href=\"file:///" + url + "\">Um die Daten dennoch anzuzeigen, klicken Sie bitte auf "
+           " <a href=\"file:///" +
+           url +
+           "\">Um die Daten dennoch anzuzeigen, klicken Sie bitte auf "
            "diesen Link</a>\r\n</body>\r\n</html> ";
 }
 

@@ -331,7 +331,8 @@ void StructureView::SelectElement(const std::string& name, RowId row) {
         // The page's own text: its offsets are the page's positions.
         const std::string& text = page.GetText();
         size_t hit = text.find(opening);
-        for (int n = 0; n < m_model->Occurrence(row) && hit != std::string::npos; ++n) hit = text.find(opening, hit + 1);
+        for (int n = 0; n < m_model->Occurrence(row) && hit != std::string::npos; ++n)
+            hit = text.find(opening, hit + 1);
         if (hit != std::string::npos) {
             const size_t close = text.find(closing, hit + 1);
             if (close != std::string::npos) select(static_cast<long>(hit), static_cast<long>(close + closing.size()));

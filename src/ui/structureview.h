@@ -43,7 +43,6 @@ struct ViewTargets {
 };
 
 
-
 class StructureView {
 public:
     StructureView(const CheckDocument& doc, AppValues& app, IPrompt& prompt, ViewTargets targets);
@@ -91,10 +90,10 @@ private:
     std::unique_ptr<IProgress> m_progress;
     std::unique_ptr<StructureModel> m_ownModel;  // the walk's rows when nobody shows them
     StructureModel* m_model = nullptr;           // the rows of this fill
-    std::unique_ptr<TextColumns> m_columns;       // over the page's text, for this fill
-    bool m_keepRows = true;  ///< a grid and a tree show the rows: all of them stay
-    std::unique_ptr<IEventSink> m_eventRows;      // event mode: drawing while the rule pass ran
-    bool m_begun = false;                         ///< BeginEventRows started this fill
+    std::unique_ptr<TextColumns> m_columns;      // over the page's text, for this fill
+    bool m_keepRows = true;                      ///< a grid and a tree show the rows: all of them stay
+    std::unique_ptr<IEventSink> m_eventRows;     // event mode: drawing while the rule pass ran
+    bool m_begun = false;                        ///< BeginEventRows started this fill
 };
 
 /// Checks `source` into `doc`, the document `view` shows, with the rows drawn

@@ -31,7 +31,7 @@ uint32_t StructureModel::Intern(std::string_view text) {
 }
 
 RowId StructureModel::AddRow(RowId parent, std::string_view name, std::string_view value, uint8_t icon,
-                              std::string_view description) {
+                             std::string_view description) {
     const auto id = static_cast<RowId>(m_rows.size());
     m_rows.push_back(Row{parent, Intern(name), description.empty() ? 0 : Intern(description), 0, 0, 0, 0, 0, icon,
                          kNoImage, kExpanded});

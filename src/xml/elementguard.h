@@ -24,7 +24,7 @@ constexpr size_t kMaxAttributes = 256;
 
 /// Thrown out of the parse when an element exceeds a limit.
 struct LimitExcess {
-    int line;    ///< the parser's position just after that start tag
+    int line;  ///< the parser's position just after that start tag
     int column;
     std::string text;  ///< the finding (CP1252)
 };

@@ -6,9 +6,7 @@
 
 namespace valorix {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 long TagEnd(const std::string& text, size_t p, bool& empty) {
     char quote = 0;
@@ -67,8 +65,8 @@ void ElementExtents::ReadSubtree(long start) {
     m_chars.clear();
     m_firstChild.clear();
     m_nextSibling.clear();
-    std::vector<int32_t> open;          // the elements not yet ended, outermost first
-    std::vector<int32_t> lastChild;     // per open element: its last child so far
+    std::vector<int32_t> open;       // the elements not yet ended, outermost first
+    std::vector<int32_t> lastChild;  // per open element: its last child so far
     auto add = [&](long at) {
         const auto index = static_cast<int32_t>(m_starts.size());
         m_starts.push_back(at);
@@ -110,7 +108,8 @@ void ElementExtents::ReadSubtree(long start) {
             pos = SkipTo(m_text, lt + 4, "-->", 3);
         } else if (m_text.compare(lt, 9, "<![CDATA[") == 0) {
             pos = SkipTo(m_text, lt + 9, "]]>", 3);
-            if (pos >= 0) m_chars[static_cast<size_t>(open.back())] += m_columns.CharsBetween(static_cast<long>(lt) + 9, pos - 3);
+            if (pos >= 0)
+                m_chars[static_cast<size_t>(open.back())] += m_columns.CharsBetween(static_cast<long>(lt) + 9, pos - 3);
         } else if (m_text.compare(lt, 2, "<?") == 0) {
             pos = SkipTo(m_text, lt + 2, "?>", 2);
         } else if (m_text.compare(lt, 2, "<!") == 0) {

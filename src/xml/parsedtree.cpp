@@ -101,7 +101,7 @@ public:
     std::unordered_map<std::u16string, uint32_t> nameIds;
     std::vector<std::string> uris;
     std::unordered_map<std::u16string, uint32_t> uriIds;
-    std::string text;                // the character data, CP1252
+    std::string text;  // the character data, CP1252
     struct Attribute {
         uint32_t nameId;
         uint32_t value, valueLength;  // in attrText
@@ -110,8 +110,7 @@ public:
     std::string attrText;
     std::string encoding;  // as the XML declaration names it
 
-    uint32_t Intern(std::unordered_map<std::u16string, uint32_t>& ids, std::vector<std::string>& table,
-                    const XMLCh* s) {
+    uint32_t Intern(std::unordered_map<std::u16string, uint32_t>& ids, std::vector<std::string>& table, const XMLCh* s) {
         const char16_t* u = reinterpret_cast<const char16_t*>(s ? s : u"");
         auto [it, added] = ids.try_emplace(u, static_cast<uint32_t>(table.size()));
         if (added) table.push_back(Utf16ToCp1252(u));
@@ -194,8 +193,8 @@ public:
         for (const XMLAttr* a : m_sorted) {
             const std::string value = X2A(a->getValue());
             m_tree.attrs.push_back(ElementTree::Attribute{Name(reinterpret_cast<const char16_t*>(a->getQName())),
-                                                           static_cast<uint32_t>(m_tree.attrText.size()),
-                                                           static_cast<uint32_t>(value.size())});
+                                                          static_cast<uint32_t>(m_tree.attrText.size()),
+                                                          static_cast<uint32_t>(value.size())});
             m_tree.attrText += value;
         }
         if (isEmpty) {
@@ -261,14 +260,14 @@ private:
 
     ElementTree& m_tree;
     ElementGuard m_guard;
-    std::vector<uint32_t> m_open;  // the document and the elements not yet ended
+    std::vector<uint32_t> m_open;       // the document and the elements not yet ended
     std::vector<uint32_t> m_lastChild;  // per open element: its last child so far, or kNoNode
-    std::u16string m_pending;      // text not yet converted
+    std::u16string m_pending;           // text not yet converted
     bool m_pendingCdata = false;
     std::vector<const XMLAttr*> m_sorted;
     // Names of unprefixed elements by declaration, with the name they were made from.
     std::unordered_map<const XMLElementDecl*, std::pair<std::u16string, uint32_t>> m_declNames;
-    std::unordered_map<unsigned int, uint32_t> m_uris;                // namespaces by URI id
+    std::unordered_map<unsigned int, uint32_t> m_uris;  // namespaces by URI id
 };
 }  // namespace
 
@@ -366,10 +365,12 @@ bool ParsedTree::Parse(const std::string& text, Findings& findings) {
     ParseOutcome outcome = RunParse(text);
     findings = std::move(outcome.records);
     for (const auto& refusal : m_resolver->Refusals())
-        findings.push_back(Finding{RefusalText(refusal.systemId), refusal.line, refusal.column, FindingKind::Fatal, Severity::Error});
+        findings.push_back(Finding{RefusalText(refusal.systemId), refusal.line, refusal.column, FindingKind::Fatal,
+                                   Severity::Error});
     findings.insert(findings.end(), m_reporter->m_findings.begin(), m_reporter->m_findings.end());
     if (outcome.excess)
-        findings.push_back(Finding{outcome.excess->text, outcome.excess->line, outcome.excess->column, FindingKind::Fatal, Severity::Error});
+        findings.push_back(Finding{outcome.excess->text, outcome.excess->line, outcome.excess->column,
+                                   FindingKind::Fatal, Severity::Error});
     m_reporter->resetErrors();
     return findings.empty();
 }
@@ -437,7 +438,7 @@ int ParsedTree::GetAttributes(std::vector<std::string>& names, std::vector<std::
     if (!m_cursor || m_cursor->self == 0) return 0;
     const ElementTree& t = *m_tree;
     const uint32_t end = m_cursor->self + 1 < t.nodes.size() ? t.nodes[m_cursor->self + 1].attrBegin
-                                                              : static_cast<uint32_t>(t.attrs.size());
+                                                             : static_cast<uint32_t>(t.attrs.size());
     for (uint32_t i = m_cursor->attrBegin; i < end; ++i) {
         names.push_back(t.names[t.attrs[i].nameId]);
         values.push_back(t.attrText.substr(t.attrs[i].value, t.attrs[i].valueLength));
@@ -496,9 +497,7 @@ std::string ParsedTree::NameOf(const DomNode* node) { return node ? TreeOf(node)
 
 std::string ParsedTree::GetText() const { return TextOf(m_cursor); }
 
-std::string ParsedTree::GetNamespace() const {
-    return m_cursor ? m_tree->uris[m_cursor->uriId] : std::string();
-}
+std::string ParsedTree::GetNamespace() const { return m_cursor ? m_tree->uris[m_cursor->uriId] : std::string(); }
 
 std::string ParsedTree::GetEncoding() const { return m_document ? m_tree->encoding : std::string(); }
 

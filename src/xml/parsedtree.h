@@ -40,8 +40,8 @@ struct DomNode {
     uint32_t subtreeEnd;  ///< one past the last descendant
     uint32_t nameId;
     uint32_t uriId;
-    uint32_t attrBegin;   ///< attributes up to the next node's attrBegin
-    uint32_t textBegin;   ///< character data of the subtree, in document order
+    uint32_t attrBegin;  ///< attributes up to the next node's attrBegin
+    uint32_t textBegin;  ///< character data of the subtree, in document order
     uint32_t textEnd;
 };
 

@@ -15,9 +15,7 @@ void ParserFindings::error(const xercesc::SAXParseException& e) {
     Add(e, FindingKind::Error, "Fehler in Zeile %d, Spalte %d : %s");
 }
 
-void ParserFindings::fatalError(const xercesc::SAXParseException& e) {
-    Add(e, FindingKind::Fatal, kFatalFormat);
-}
+void ParserFindings::fatalError(const xercesc::SAXParseException& e) { Add(e, FindingKind::Fatal, kFatalFormat); }
 
 void ParserFindings::Add(const xercesc::SAXParseException& e, FindingKind kind, const char* format) {
     m_sawErrors = true;

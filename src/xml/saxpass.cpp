@@ -36,14 +36,14 @@ using namespace xercesc;
 namespace valorix {
 
 bool ProcessXmlDoc::StartElement(const std::string&, const std::string&, const std::string&,
-                                  const std::vector<std::string>&, const std::vector<std::string>&) {
+                                 const std::vector<std::string>&, const std::vector<std::string>&) {
     return true;
 }
 bool ProcessXmlDoc::Characters(const std::string&, bool) { return true; }
 void ProcessXmlDoc::EndElement(const std::string&, const std::string&, const std::string&) {}
 
 bool StdXmlDoc::StartElement(const std::string&, const std::string& qName, const std::string&,
-                              const std::vector<std::string>&, const std::vector<std::string>&) {
+                             const std::vector<std::string>&, const std::vector<std::string>&) {
     m_elementStack.push_back(qName);
     return true;
 }
@@ -98,7 +98,7 @@ void SaxContentHandler::endDocument() {
 }
 
 void SaxContentHandler::startElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname,
-                                    const Attributes& attrs) {
+                                     const Attributes& attrs) {
     m_continued = false;
     m_guard.Open(m_locator, attrs.getLength());
     if (!m_processor) return;
@@ -229,7 +229,9 @@ int RunSaxPass(const std::string& source, ProcessXmlDoc* processor, const std::s
     for (size_t i = 0; i < reporter.m_findings.size(); ++i) {
         if (processor) {
             if (fullRecords) processor->m_findings.push_back(reporter.m_findings[i]);
-            else processor->m_findings.push_back(Finding{reporter.m_formatted[i], 0, 0, FindingKind::Error, Severity::Error});
+            else
+                processor->m_findings.push_back(Finding{reporter.m_formatted[i], 0, 0, FindingKind::Error,
+                                                        Severity::Error});
         } else {
             errorText += (errorText.empty() ? "" : "\r\n") + reporter.m_formatted[i];
         }

@@ -43,7 +43,8 @@ public:
 class StdXmlDoc : public ProcessXmlDoc {
 public:
     bool StartElement(const std::string& localName, const std::string& qName, const std::string& uri,
-                      const std::vector<std::string>& attrLocalNames, const std::vector<std::string>& attrValues) override;
+                      const std::vector<std::string>& attrLocalNames,
+                      const std::vector<std::string>& attrValues) override;
     bool Characters(const std::string& text, bool continued) override;
     void EndElement(const std::string& localName, const std::string& qName, const std::string& uri) override;
 

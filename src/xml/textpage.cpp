@@ -103,7 +103,7 @@ long TextPageModel::Find(const std::string& what, long from, long to, const Sear
         // no letter, like the "<" of a tag) is found by the library's search.
         const unsigned char firstByte = static_cast<unsigned char>(first);
         const bool exactFirst = o.matchCase || (firstByte < 0x80 && !std::isalpha(firstByte));
-        auto scan = [&](long p, long stop) {  // the first match beginning in [p, stop), or -1
+        auto scan = [&](long p, long stop) {                  // the first match beginning in [p, stop), or -1
             const long last = std::min(stop, end - len + 1);  // one past the last place a match may begin
             while (p < last) {
                 if (exactFirst) {

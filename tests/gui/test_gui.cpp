@@ -137,7 +137,6 @@ protected:
         }
         return out;
     }
-
 };
 
 // Every sample file opens in both modes and the output pane holds the
@@ -165,7 +164,8 @@ TEST_F(Gui, OutputPaneEqualsTheCommandLineForEverySample) {
             ASSERT_EQ(m_frame->OutputList()->GetItemCount(), static_cast<int>(cli.size()));
             if (!cli.empty()) {
                 EXPECT_EQ(C(m_frame->OutputList()->GetItemText(0)), cli[0].text);
-                const auto finding = std::find_if(cli.begin(), cli.end(), [](const OutputLine& l) { return l.severity.has_value(); });
+                const auto finding = std::find_if(cli.begin(), cli.end(),
+                                                  [](const OutputLine& l) { return l.severity.has_value(); });
                 for (const size_t i : {size_t{0}, static_cast<size_t>(finding - cli.begin())}) {
                     if (i == cli.size()) continue;
                     wxListItem item;
@@ -249,7 +249,8 @@ TEST_F(Gui, EditionAfterThreeZeroShowsItsEditionAndFindings) {
     ASSERT_TRUE(m_frame->OpenFile(file));
     const std::vector<std::string> out = OutputTexts();
     ASSERT_GE(out.size(), 3u);
-    EXPECT_EQ(out[0], "'" + file + "' enthält ein XML Dokument, das nicht der Schemadefinition (3.9 (GBIC_5) "
+    EXPECT_EQ(out[0], "'" + file +
+                          "' enthält ein XML Dokument, das nicht der Schemadefinition (3.9 (GBIC_5) "
                           "aktuell ab November 2025) entspricht!");
     EXPECT_NE(std::find(out.begin(), out.end(), "Zeile 7/33 : Hinweis: Der Ausführungstermin liegt nicht in der Zukunft!"),
               out.end());
@@ -303,8 +304,10 @@ TEST_F(Gui, BadFilesEndInAMessageAndAClearedState) {
         } else {
             EXPECT_TRUE(m_prompt.shown.empty()) << c.name;
             const std::vector<std::string> out = OutputTexts();
-            EXPECT_NE(std::find(out.begin(), out.end(), "'" + path + "' ist kein oder ein formal fehlerhaftes XML Dokument!"),
-                      out.end()) << c.name;
+            EXPECT_NE(std::find(out.begin(), out.end(),
+                                "'" + path + "' ist kein oder ein formal fehlerhaftes XML Dokument!"),
+                      out.end())
+                << c.name;
             EXPECT_EQ(m_frame->ActivePage(), kPageText) << c.name;  // not the browser page
         }
     }
@@ -312,8 +315,9 @@ TEST_F(Gui, BadFilesEndInAMessageAndAClearedState) {
     ASSERT_TRUE(m_frame->OpenFile(m_dir / "nul.xml"));
     EXPECT_EQ(m_frame->TextPage()->Model().GetText(), document);
     const std::vector<std::string> out = OutputTexts();
-    EXPECT_NE(std::find(out.begin(), out.end(), "Zeile 2/12 : Die Datei enthält hier ein NUL-Byte (0x00), das in XML nicht "
-                                                "erlaubt ist; der Rest der Datei wird nicht gelesen!"),
+    EXPECT_NE(std::find(out.begin(), out.end(),
+                        "Zeile 2/12 : Die Datei enthält hier ein NUL-Byte (0x00), das in XML nicht "
+                        "erlaubt ist; der Rest der Datei wird nicht gelesen!"),
               out.end());
 }
 
@@ -558,8 +562,8 @@ TEST_F(Gui, AboutBoxAndADataFolderThatCannotBeMade) {
     EXPECT_EQ(U8(m_prompt.shown[0]).rfind("Der Datenordner '", 0), 0u) << U8(m_prompt.shown[0]);
     const auto status = [this] { return m_frame->GetStatusBar()->GetStatusText(0).utf8_string(); };
     EXPECT_TRUE(WaitFor([&] { return status().rfind("Der aktuelle Stand", 0) == 0; }, 20000)) << status();
-    EXPECT_EQ(status().rfind("Der aktuelle Stand der SCL Datei kann Online nicht geprüft werden! Verbindungsfehler: ", 0),
-              0u) << status();
+    EXPECT_EQ(status().rfind("Der aktuelle Stand der SCL Datei kann Online nicht geprüft werden! Verbindungsfehler: ", 0), 0u)
+        << status();
     EXPECT_EQ(m_prompt.shown.size(), 1u);
     // The program runs all the same: a file is not well-formed or unchecked, not a crash.
     EXPECT_TRUE(m_frame->OpenFile(FixturesDir() + "/rules/direct-debit.xml"));
@@ -647,9 +651,11 @@ TEST_F(Gui, TextPageShowsUtf8CharactersWithMarksAndLineNumbers) {
     bool ibanAfterUmlauts = false;
     ASSERT_GT(text->Model().Marks().size(), 8u);
     for (const TextPageModel::Mark& mark : text->Model().Marks()) {
-        const std::string bytes = page.substr(static_cast<size_t>(mark.start), static_cast<size_t>(mark.end - mark.start));
+        const std::string bytes = page.substr(static_cast<size_t>(mark.start),
+                                              static_cast<size_t>(mark.end - mark.start));
         EXPECT_EQ(std::string(text->GetTextRange(static_cast<int>(text->ToStc(mark.start)),
-                                                 static_cast<int>(text->ToStc(mark.end))).utf8_str()),
+                                                 static_cast<int>(text->ToStc(mark.end)))
+                                  .utf8_str()),
                   bytes);
         EXPECT_EQ(text->StyleOf(mark.start), mark.rgb == kBlue ? 2 : 1) << bytes;
         ibanAfterUmlauts = ibanAfterUmlauts || bytes == "<IBAN>DE88370400440532013000</IBAN>";
@@ -731,7 +737,8 @@ TEST_F(Gui, GridValueEditedInPlaceThroughKeysAndDoubleClick) {
     const long line = grid->Lines()->LineOf(msgId);
     const int lineHeight = grid->LineHeight();
     const wxPoint at(grid->GetClientSize().x * 3 / 4,
-                     static_cast<int>(line - static_cast<long>(grid->GetVisibleRowsBegin())) * lineHeight + lineHeight / 2);
+                     static_cast<int>(line - static_cast<long>(grid->GetVisibleRowsBegin())) * lineHeight +
+                         lineHeight / 2);
     sim.MouseMove(grid->ClientToScreen(at));
     Pump();
     sim.MouseDblClick();
@@ -755,13 +762,15 @@ TEST_F(Gui, FileNamesBeyondTheCodePageStayReal) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetItemLabel(), U("&1 Żabka Überweisung März 2024.xml"));
     EXPECT_EQ(std::string(m_frame->OutputList()->GetItemText(0).utf8_str()),
-              "'" + file + "' enthält ein XML Dokument, das nicht der Schemadefinition (3.0 aktuell ab 20.11.2016) "
-                           "entspricht!");
+              "'" + file +
+                  "' enthält ein XML Dokument, das nicht der Schemadefinition (3.0 aktuell ab 20.11.2016) "
+                  "entspricht!");
     // The browser page names the file and its verdict as they are.
     m_frame->ActivatePage(kPageHtml);
     wxWebView* web = m_frame->Browser()->Web();
     ASSERT_NE(web, nullptr);
-    EXPECT_TRUE(WaitFor([&] { return PageText(web).Contains(wxString::FromUTF8("'" + file + "' enthält")); })) << PageText(web).utf8_str();
+    EXPECT_TRUE(WaitFor([&] { return PageText(web).Contains(wxString::FromUTF8("'" + file + "' enthält")); }))
+        << PageText(web).utf8_str();
     m_frame->ActivatePage(kPageGrid);
     // A file of such a name that cannot be read: the message box shows its name.
     const std::string missing = m_dir / "Żabka fehlt.xml";
@@ -827,7 +836,8 @@ TEST_F(Gui, JumpOnAOneLineFileCentresTheTarget) {
 // The page shown instead of a large file: its link shows the file.
 TEST_F(Gui, LargeFilePageLinkShowsTheFile) {
     const std::string file = m_dir / "groß.xml";
-    const std::string cmd = "python3 " + std::string(VALORIX_SOURCE_DIR) + "/bench/gen_payments.py ct 600 10 > '" + file + "'";
+    const std::string cmd = "python3 " + std::string(VALORIX_SOURCE_DIR) + "/bench/gen_payments.py ct 600 10 > '" +
+                            file + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     ASSERT_TRUE(m_frame->OpenFile(file));
     EXPECT_EQ(m_frame->Browser()->Shown(), Values().ReportFile());
@@ -904,12 +914,14 @@ TEST_F(Gui, HtmlPageHoldsTheFileAndItsFindings) {
     for (const OutputLine& l : m_frame->Output().Lines()) withPosition += l.position > 0;
     wxString count;
     ASSERT_TRUE(web->RunScript("document.querySelectorAll('div.msg').length + '/' + "
-                               "document.querySelectorAll('ul.report a').length", &count));
+                               "document.querySelectorAll('ul.report a').length",
+                               &count));
     EXPECT_EQ(count, wxString::Format("%zu/%zu", withPosition, withPosition));
     // The red colour of an error's message, the blue of the guideline warning.
     wxString colours;
     ASSERT_TRUE(web->RunScript("getComputedStyle(document.querySelector('div.msg.err')).color + ' ' + "
-                               "getComputedStyle(document.querySelector('div.msg.warn')).color", &colours));
+                               "getComputedStyle(document.querySelector('div.msg.warn')).color",
+                               &colours));
     EXPECT_EQ(colours, "rgb(208, 0, 0) rgb(0, 0, 208)");
     Screenshot(m_frame, "umlaute-html.png");
     // The link of the IBAN's finding leads to it, below its element.
@@ -951,11 +963,10 @@ TEST_F(Gui, SaveReportWritesTheSharedPage) {
     m_frame->ChooseReportPathWith(nullptr);
     EXPECT_EQ(suggested, m_dir / "Zahlung <b> & Co-bericht.html");
     const std::string html = ReadFile(target);
-    for (const std::string& part :
-         {"<td>" + m_dir.Path() + "/Zahlung &lt;b&gt; &amp; Co.xml</td>", "<td>" + Sha256Hex(source) + "</td>",
-          "<td>" + Values().Version() + "</td>",
-          std::string("&amp;lt;script&amp;gt;alert(1)&amp;lt;/script&amp;gt; &amp;amp; Co"),
-          std::string("<a class=\"err\" href=\"#f")})
+    for (const std::string& part : {"<td>" + m_dir.Path() + "/Zahlung &lt;b&gt; &amp; Co.xml</td>",
+                                    "<td>" + Sha256Hex(source) + "</td>", "<td>" + Values().Version() + "</td>",
+                                    std::string("&amp;lt;script&amp;gt;alert(1)&amp;lt;/script&amp;gt; &amp;amp; Co"),
+                                    std::string("<a class=\"err\" href=\"#f")})
         EXPECT_NE(html.find(part), std::string::npos) << part;
     EXPECT_EQ(html.find("<script"), std::string::npos);
     EXPECT_EQ(std::system(("xmllint --noout --nonet '" + target + "'").c_str()), 0);
@@ -982,8 +993,8 @@ TEST_F(Gui, SaveReportWritesTheSharedPage) {
     m_prompt.shown.clear();
     EXPECT_FALSE(m_frame->SaveReport(file));
     ASSERT_EQ(m_prompt.shown.size(), 1u);
-    EXPECT_EQ(m_prompt.shown[0], Utf8ToCp1252("Der Bericht kann nicht über die geprüfte Datei '" + file +
-                                              "' geschrieben werden!"));
+    EXPECT_EQ(m_prompt.shown[0],
+              Utf8ToCp1252("Der Bericht kann nicht über die geprüfte Datei '" + file + "' geschrieben werden!"));
     EXPECT_EQ(ReadFile(file), source);
     m_frame->ActivatePage(kPageGrid);
 }
@@ -1035,7 +1046,7 @@ TEST_F(Gui, OnlineCheckNeverHoldsTheWindow) {
     EXPECT_EQ(status(), "Bereit");
     {
         AboutDlg about(m_frame, Values().Version(), SclDateText(Values().SclStand()),
-                        OnlineUpdateLine(OnlineSettings::FromProfile(Values().Profile()).host));
+                       OnlineUpdateLine(OnlineSettings::FromProfile(Values().Profile()).host));
         EXPECT_EQ(about.OnlineText().utf8_string(),
                   "Online-Aktualisierung: nicht eingerichtet (Profil ONLINE/HOST, siehe Handbuch)");
     }
@@ -1071,8 +1082,8 @@ TEST_F(Gui, OnlineCheckNeverHoldsTheWindow) {
     // The check ends by its time-out, said once in the status bar.
     ASSERT_TRUE(WaitFor([this] { return !m_frame->OnlineBusy(); }, 20000));
     Pump();
-    EXPECT_EQ(status().rfind("Der aktuelle Stand der SCL Datei kann Online nicht geprüft werden! Verbindungsfehler: ", 0),
-              0u) << status();
+    EXPECT_EQ(status().rfind("Der aktuelle Stand der SCL Datei kann Online nicht geprüft werden! Verbindungsfehler: ", 0), 0u)
+        << status();
     EXPECT_EQ(m_prompt.shown, std::vector<std::string>{});
     close(silent);
 }
@@ -1265,9 +1276,10 @@ TEST_F(Gui, BankCodeFileImportedFromTheMenu) {
     WriteFile(bad, "keine Bankleitzahlendatei\r\n");
     m_frame->ImportBlz(bad);
     ASSERT_EQ(m_prompt.shown.size(), 1u);
-    EXPECT_EQ(U8(m_prompt.shown[0]).rfind("Die Bankleitzahlendatei konnte nicht importiert werden!\nZeile 1 der "
-                                          "Bankleitzahlendatei ist fehlerhaft: ",
-                                          0),
+    EXPECT_EQ(U8(m_prompt.shown[0])
+                  .rfind("Die Bankleitzahlendatei konnte nicht importiert werden!\nZeile 1 der "
+                         "Bankleitzahlendatei ist fehlerhaft: ",
+                         0),
               0u)
         << U8(m_prompt.shown[0]);
     EXPECT_EQ(ReadFile(target), written);

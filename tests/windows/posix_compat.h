@@ -20,9 +20,8 @@ inline char* mkdtemp(char* templ) {
         return nullptr;
     }
     static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    unsigned long long seed =
-        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-        (static_cast<unsigned long long>(_getpid()) << 24) ^ reinterpret_cast<uintptr_t>(templ);
+    unsigned long long seed = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                              (static_cast<unsigned long long>(_getpid()) << 24) ^ reinterpret_cast<uintptr_t>(templ);
     for (int attempt = 0; attempt < 100; ++attempt) {
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
         for (int i = 0; i < 6; ++i) templ[n - 6 + i] = kDigits[(seed >> (16 + 5 * i)) % 36];

@@ -138,7 +138,9 @@ TEST_F(Desktop, KeysSelectAndCopyInTheTextPage) {
 // A file named beyond the code page, given at start as Explorer's "Öffnen
 // mit" gives it: checked at once, its name in the title as it is.
 TEST_F(Desktop, FileOfTheCommandLineNamedBeyondTheCodePage) {
-    const std::string file = m_dir / "\xC5\xBB" "abka \xC3\x9C" "berweisung M\xC3\xA4rz \xCE\xA9.xml";  // Żabka Überweisung März Ω
+    const std::string file = m_dir / "\xC5\xBB"
+                                     "abka \xC3\x9C"
+                                     "berweisung M\xC3\xA4rz \xCE\xA9.xml";  // Żabka Überweisung März Ω
     {
         std::ofstream out(FsPath(file), std::ios::binary);
         out << ReadFile(FixturesDir() + "/rules/umlaute.xml");
@@ -146,7 +148,9 @@ TEST_F(Desktop, FileOfTheCommandLineNamedBeyondTheCodePage) {
     wxGetApp().CloseAll();
     Pump();
     Start({file});
-    EXPECT_EQ(m_frame->GetTitle(), wxString::FromUTF8("\xC5\xBB" "abka \xC3\x9C" "berweisung M\xC3\xA4rz \xCE\xA9.xml - Valorix"));
+    EXPECT_EQ(m_frame->GetTitle(), wxString::FromUTF8("\xC5\xBB"
+                                                      "abka \xC3\x9C"
+                                                      "berweisung M\xC3\xA4rz \xCE\xA9.xml - Valorix"));
     ASSERT_FALSE(m_frame->Output().Lines().empty());
     EXPECT_NE(m_frame->Output().Lines()[0].text.find("berweisung M\xE4rz"), std::string::npos);
     EXPECT_TRUE(m_prompt.shown.empty());

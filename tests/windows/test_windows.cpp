@@ -67,7 +67,7 @@ TEST(WindowsProfile, IsTheRegistry) {
     EXPECT_EQ(profile.AppKeyPath(), "HKCU\\Software\\Norvane\\Valorix");
 
     ASSERT_TRUE(profile.WriteString("WINTEST", "Pfad", "C:\\Zahlungen\\J\xC3\xBCrgen \xCE\xA9.xml"));  // UTF-8
-    ASSERT_TRUE(profile.WriteString("WINTEST", "Alt", "M\xFCller"));                               // CP1252
+    ASSERT_TRUE(profile.WriteString("WINTEST", "Alt", "M\xFCller"));                                   // CP1252
     ASSERT_TRUE(profile.WriteInt("WINTEST", "Zahl", -7));
     EXPECT_EQ(RegistryText(key, L"Pfad"), L"C:\\Zahlungen\\J\u00FCrgen \u03A9.xml");
     EXPECT_EQ(RegistryText(key, L"Alt"), L"M\u00FCller");
@@ -95,7 +95,8 @@ TEST(WindowsProfile, MovesALegacyKeyTree) {
     const std::string from = "HKEY_CURRENT_USER\\Software\\ValorixTest\\Alt\\", to = "hkcu\\Software\\ValorixTest\\Neu";
     EXPECT_EQ(profile.MoveRegistryTree(from, to), 2);  // no such key
     const DWORD one = 1;
-    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\ValorixTest\\Alt\\OPTION", L"SAX", REG_DWORD, &one, sizeof one),
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\ValorixTest\\Alt\\OPTION", L"SAX", REG_DWORD, &one,
+                              sizeof one),
               ERROR_SUCCESS);
     ASSERT_TRUE(profile.KeyExists(from));
     EXPECT_FALSE(profile.KeyExists(to));
@@ -130,7 +131,8 @@ TEST(WindowsFileNames, OutsideTheAnsiCodePage) {
     TempDir home;
     const std::string folder = home / "Zahlungen J\xC3\xBCrgen \xCE\xA9 \xE6\xBC\xA2";  // "Jürgen Ω 漢"
     ASSERT_TRUE(std::filesystem::create_directories(FsPath(folder)));
-    const std::string file = folder + "/\xC3\x9C" "berweisung \xE2\x82\xAC \xCE\xA9.xml";  // "Überweisung € Ω.xml"
+    const std::string file = folder + "/\xC3\x9C"
+                                      "berweisung \xE2\x82\xAC \xCE\xA9.xml";  // "Überweisung € Ω.xml"
     const std::string example = std::string(VALORIX_SOURCE_DIR) + "/examples/ueberweisung-pain.001.001.09.xml";
     {
         std::ofstream out(FsPath(file), std::ios::binary);
@@ -154,13 +156,16 @@ TEST(WindowsFileNames, OutsideTheAnsiCodePage) {
         std::ostringstream out, err;
         EXPECT_EQ(RunValorixCheck(args, in, out, err), 0) << err.str();
         // Messages quote names in the engine's code page: "?" for what it lacks.
-        EXPECT_EQ(out.str().rfind("'" + Cp1252ToUtf8(PathText(file)) + "' enth\xC3\xA4lt ein korrektes SEPA XML Dokument", 0),
-                  0u)
+        EXPECT_EQ(
+            out.str().rfind("'" + Cp1252ToUtf8(PathText(file)) + "' enth\xC3\xA4lt ein korrektes SEPA XML Dokument", 0),
+            0u)
             << out.str();
     }
     SetClock(std::nullopt);
     EXPECT_TRUE(IsFile(dataDir + "/XSDVERS.INI"));
-    EXPECT_NE(ReadFile(report).find("\xC3\x9C" "berweisung \xE2\x82\xAC"), std::string::npos);
+    EXPECT_NE(ReadFile(report).find("\xC3\x9C"
+                                    "berweisung \xE2\x82\xAC"),
+              std::string::npos);
 
     const std::string ini = folder + "/Einstellungen \xCE\xA9.ini";
     ASSERT_TRUE(WriteIniString(ini, "DATEN", "PATH", "D:\\Daten"));
@@ -229,7 +234,9 @@ TEST(WindowsSystem, ProgramsCarryTheirVersion) {
         EXPECT_EQ(text(L"FileVersion"), VALORIX_VERSION_TEXT) << name;
         EXPECT_EQ(text(L"ProductVersion"), VALORIX_VERSION_TEXT) << name;
         EXPECT_EQ(text(L"ProductName"), "Valorix") << name;
-        EXPECT_EQ(text(L"FileDescription"), "Valorix - SEPA-Zahlungsdateien pr\xC3\xBC" "fen") << name;
+        EXPECT_EQ(text(L"FileDescription"), "Valorix - SEPA-Zahlungsdateien pr\xC3\xBC"
+                                            "fen")
+            << name;
         VS_FIXEDFILEINFO* fixed = nullptr;
         UINT length = 0;
         ASSERT_TRUE(VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length)) << name;
