@@ -64,7 +64,7 @@ TEST(SaxPass, PathsAndTexts) {
     };
     for (const auto& c : cases) {
         StdXmlDoc p;
-        EXPECT_EQ(RunSaxPass(c.text, &p, "", true), 0) << c.name;
+        EXPECT_EQ(RunSaxPass(c.text, &p, "", true), PassEnd::Completed) << c.name;
         EXPECT_TRUE(p.m_findings.empty()) << c.name;
         EXPECT_EQ(Pairs(p), c.pairs) << c.name;
     }
@@ -79,7 +79,7 @@ TEST(SaxPass, PathsAndTexts) {
 
 TEST(SaxPass, FailuresAndFindings) {
     StdXmlDoc missingEnd;
-    EXPECT_EQ(RunSaxPass("<D>\n<M>1</M>\n", &missingEnd, "", true), 0);
+    EXPECT_EQ(RunSaxPass("<D>\n<M>1</M>\n", &missingEnd, "", true), PassEnd::Completed);
     ASSERT_EQ(missingEnd.m_findings.size(), 1u);
     EXPECT_EQ(missingEnd.m_findings[0].kind, FindingKind::Fatal);
     EXPECT_EQ(missingEnd.m_findings[0].line, 3);
@@ -107,7 +107,7 @@ TEST(SaxPass, CollectingPass) {
                              "<PmtTpInf><SvcLvl><Cd>SEPA</Cd></SvcLvl><LclInstrm><Cd>CORE</Cd></LclInstrm></PmtTpInf>"
                              "<PmtTpInf><SvcLvl><Cd>URGP</Cd></SvcLvl><LclInstrm><Cd>B2B</Cd></LclInstrm></PmtTpInf>"
                              "<PmtTpInf><SvcLvl><Cd>SEPA</Cd></SvcLvl></PmtTpInf></p:X></p:Document>";
-    ASSERT_EQ(RunSaxPass(text, &p, "", true), 0);
+    ASSERT_EQ(RunSaxPass(text, &p, "", true), PassEnd::Completed);
     EXPECT_EQ(p.RootName(), "p:Document");
     EXPECT_EQ(p.RootUri(), "urn:iso:std:iso:20022:tech:xsd:pain.008.001.02");
     EXPECT_EQ(names, (std::vector<std::string>{"p", "a"}));  // local names

@@ -248,7 +248,7 @@ TEST(XmlParser, TreeHoldsNamesAttributesAndText) {
 // Without full records the event pass hands out the parser's formatted texts.
 TEST(XmlParser, FormattedRecordsNamePositions) {
     StdXmlDoc events;
-    EXPECT_EQ(RunSaxPass("<a>\n<b></a>", &events, "", false), 0);
+    EXPECT_EQ(RunSaxPass("<a>\n<b></a>", &events, "", false), PassEnd::Completed);
     ASSERT_EQ(events.m_findings.size(), 1u);
     EXPECT_EQ(events.m_findings[0].text.rfind("Schwerwiegender Fehler in Zeile 2, Spalte ", 0), 0u)
         << events.m_findings[0].text;
@@ -316,7 +316,7 @@ TEST(ElementGuard, DeepOrAttributeLadenElementIsAFatalRecordInBothModes) {
         Records tree;
         const bool ok = tree.Parse(doc);
         ProcessXmlDoc events;
-        EXPECT_EQ(RunSaxPass(c.text, &events, "", true), 0) << c.name;
+        EXPECT_EQ(RunSaxPass(c.text, &events, "", true), PassEnd::Completed) << c.name;
         if (c.finding.empty()) {
             EXPECT_TRUE(ok) << c.name << ": " << (tree.texts.empty() ? "" : tree.texts[0]);
             EXPECT_TRUE(events.m_findings.empty()) << c.name;

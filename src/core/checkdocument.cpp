@@ -163,7 +163,7 @@ bool CheckDocument::RunSaxCheck(IEventSink* sink) {
         std::thread::hardware_concurrency() > 1)
         older = std::async(std::launch::async, [this, olderSchema] { return IsValidAgainst(m_content, olderSchema); });
     // Validation and every rule in one event pass.
-    int passed;
+    PassEnd passed;
     try {
         passed = RunSaxPass(m_content, m_processor.get(), m_schemaPath, true);
     } catch (...) {
@@ -174,7 +174,7 @@ bool CheckDocument::RunSaxCheck(IEventSink* sink) {
         m_olderValid = older.get();
         m_olderSchemaChecked = olderSchema;
     }
-    if (passed == -1) return false;
+    if (passed == PassEnd::Cancelled) return false;
     // Errors make the file fail; warnings and hints do not.
     auto judged = [this] { return JudgeFindings(m_processor->m_findings); };
     FindingsVerdict verdict = judged();
@@ -200,7 +200,7 @@ bool CheckDocument::RunSaxCheck(IEventSink* sink) {
     }
     // The verdict.
     BuildVerdict(verdict == FindingsVerdict::Valid, verdict == FindingsVerdict::OnlyCharset,
-                 m_processor->CreditorIdPlacement(), m_result.classification.isEmw != 0, m_filePath,
+                 m_processor->CreditorIdPlacement(), m_result.classification.isEmw != 0, m_pathName,
                  m_result.classification.edition);
     return true;
 }
@@ -264,7 +264,6 @@ void CheckDocument::ResetResult() {
     m_subsetFallback = false;
     m_schemaPath.clear();
     m_result.classification.edition.clear();
-    m_filePath.clear();
     RevisitSclDirectory();  // the directory may have changed since the last check
     RevisitBlzDirectory();
     m_tally.sclNotUsed = SclDirectoryState::Valid;
@@ -600,7 +599,6 @@ bool CheckDocument::CheckText(std::string& text, const PrecheckResult& pre, cons
     // Schema validation; in event mode it runs with the rules, in RunSaxCheck.
     if (m_app.SaxMode()) {
         m_schemaPath = schemaPath;
-        m_filePath = path;
         m_result.classification.edition = d.edition;
         m_result.classification.isEmw = d.isEmw;
         m_processor.reset();

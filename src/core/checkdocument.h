@@ -242,7 +242,6 @@ private:
     std::unique_ptr<ParsedTree> m_parser;
     std::unique_ptr<EventRuleProcessor> m_processor;
     std::string m_content;
-    std::string m_filePath;
     std::string m_pathName;  ///< path of the loaded file; empty before a check
     std::string m_rootNamespace;
     std::string m_schemaPath;

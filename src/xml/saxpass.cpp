@@ -150,12 +150,12 @@ void AddRecord(ProcessXmlDoc* p, const std::string& text, int line, int column, 
 
 }  // namespace
 
-int RunSaxPass(const std::string& source, ProcessXmlDoc* processor, const std::string& schemaPath, bool fullRecords) {
+PassEnd RunSaxPass(const std::string& source, ProcessXmlDoc* processor, const std::string& schemaPath, bool fullRecords) {
     // The handler that hands the events to the processor.
     auto handler = std::make_unique<SaxContentHandler>(processor);
     if (processor) processor->m_handler = handler.get();
     const bool withSchema = !schemaPath.empty();
-    int result = 0;
+    PassEnd result = PassEnd::Completed;
     std::string errorText;
     std::optional<LimitExcess> excess;
     // The parser library, with the encodings it does not know by itself.
@@ -217,7 +217,7 @@ int RunSaxPass(const std::string& source, ProcessXmlDoc* processor, const std::s
     } catch (const ParserFailure& e) {
         errorText = e.Text().substr(0, 99);
     } catch (const PassCancelled&) {
-        result = -1;
+        result = PassEnd::Cancelled;
     }
     // The findings, to the processor or into the error text: refusals, the parser's findings, a limit.
     for (const auto& refusal : resolver.Refusals()) {
@@ -254,7 +254,7 @@ int RunSaxPass(const std::string& source, ProcessXmlDoc* processor, const std::s
 
 bool IsValidAgainst(const std::string& text, const std::string& schemaPath) {
     try {
-        return RunSaxPass(text, nullptr, schemaPath, false) == 0;
+        return RunSaxPass(text, nullptr, schemaPath, false) == PassEnd::Completed;
     } catch (const ParserFailure&) {
         return false;
     }

@@ -94,11 +94,13 @@ private:
     std::vector<OpenNames> m_openNames;  // of the elements not yet ended
 };
 
-/// Runs one event pass over `source` (the document text). Returns 0 after a
-/// completed pass and -1 when the processor cancelled; throws ParserFailure
-/// for any other failure. Findings of the parser go to the processor's records
-/// (full records: raw text, line, column, kind).
-int RunSaxPass(const std::string& source, ProcessXmlDoc* processor, const std::string& schemaPath, bool fullRecords);
+/// How an event pass ended: over the whole text, or cancelled by its processor.
+enum class PassEnd { Completed, Cancelled };
+
+/// Runs one event pass over `source` (the document text); throws
+/// ParserFailure for any failure but a cancel. Findings of the parser go to
+/// the processor's records (full records: raw text, line, column, kind).
+PassEnd RunSaxPass(const std::string& source, ProcessXmlDoc* processor, const std::string& schemaPath, bool fullRecords);
 /// True when `text` is valid against the schema: a pass without processor
 /// that reports nothing.
 bool IsValidAgainst(const std::string& text, const std::string& schemaPath);
