@@ -31,7 +31,7 @@ bool ValorixDocument::DeleteContents() {
 
 bool ValorixDocument::OnNewDocument() {
     if (!wxDocument::OnNewDocument()) return false;
-    m_doc = std::make_unique<CheckDocument>(wxGetApp().Values(), wxGetApp().Prompt());
+    DeleteContents();  // what the frame shows goes with the document it shows
     UpdateAllViews();
     return true;
 }
