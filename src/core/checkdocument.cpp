@@ -48,16 +48,14 @@ const CheckResult& CheckDocument::Run(CheckSource input, const CheckOptions& opt
     m_options = options;
     m_pathName = input.path;
     Load(input);
-    if (!m_app.SaxMode() && m_result.state > 0 && m_parser && m_parser->GetDocument()) {
-        RunTreeRules();
-        // The rules run after the verdict: an error of theirs makes a positive
-        // verdict the negative one, which event mode composes at once.
-        if (m_result.verdictPositive && JudgeFindings(m_result.findings) == FindingsVerdict::Invalid) {
-            m_result.messages.erase(m_result.messages.begin());
-            --m_result.state;
-            BuildVerdict(false, false, 0, m_result.classification.isEmw != 0, input.path,
-                         m_result.classification.edition);
-        }
+    if (!m_app.SaxMode() && m_result.state > 0 && m_parser && m_parser->GetDocument()) RunTreeRules();
+    if (m_treeVerdict) {
+        // Tree mode's verdict, once its rules have run: an error of theirs
+        // fails the file as the parser's do, as in event mode's one pass.
+        VerdictInput& v = *m_treeVerdict;
+        if (JudgeFindings(m_result.findings) == FindingsVerdict::Invalid) v.valid = v.onlyCharset = false;
+        BuildVerdict(v.valid, v.onlyCharset, v.placement, v.isEmw, v.path, v.edition);
+        m_treeVerdict.reset();
     }
     if (m_result.state > 0 && !m_parser && m_saxCheckReady) {
         // Event mode: the rule pass, drawing the rows where a display asks for them.
@@ -274,6 +272,7 @@ void CheckDocument::ResetResult() {
     m_result.missingReferences = 0;
     m_result.slip.reset();
     m_result.state = -1;
+    m_treeVerdict.reset();
     m_tally.xmlnsRepeated = 0;
 }
 
@@ -647,7 +646,14 @@ bool CheckDocument::CheckText(std::string& text, const PrecheckResult& pre, cons
         int placement = 0;
         if (m_result.classification.debitKind != 0 && IsEdition25OrLater(d.formatCode) && (valid || onlyCharset))
             placement = CheckCreditorIdPlacement(*m_parser);
-        BuildVerdict(valid, onlyCharset, placement, d.isEmw != 0, path, m_result.classification.edition);
+        VerdictInput verdict;
+        verdict.valid = valid;
+        verdict.onlyCharset = onlyCharset;
+        verdict.placement = placement;
+        verdict.isEmw = d.isEmw != 0;
+        verdict.path = path;
+        verdict.edition = m_result.classification.edition;
+        m_treeVerdict = std::move(verdict);  // composed once the rules have run
     }
     // Why the file cannot be sent directly.
     if (!d.directPossible) m_result.messages.push_back(msg::kDirectSending + d.directReason);

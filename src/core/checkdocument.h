@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/detect.h"
+#include "core/verdict.h"
 #include "platform/clock.h"
 #include "rules/classification.h"
 #include "rules/summary.h"
@@ -269,6 +270,9 @@ private:
     /// Event mode: the slip read in the rule pass, when the pass showed the
     /// file valid, so its values read as the text gives them.
     std::optional<FileSummary> m_passSlip;
+    /// Tree mode: what the validation says of the verdict, composed with the
+    /// rules' findings once they have run.
+    std::optional<VerdictInput> m_treeVerdict;
     /// The older DK subset's schema already validated against, and the answer.
     std::string m_olderSchemaChecked;
     bool m_olderValid = false;
