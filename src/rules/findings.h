@@ -14,6 +14,8 @@ namespace valorix {
 struct RuleText {
     std::string text;  ///< CP1252
     Severity severity = Severity::Error;
+    /// The finding's stable code ("R" and three digits), listed in the manual.
+    std::string code;
 
     bool empty() const { return text.empty(); }
     /// The text, for a template's use as a format.
@@ -21,7 +23,7 @@ struct RuleText {
     /// A template's text filled in by Format, with the template's severity.
     template <class... Args>
     RuleText With(Args... args) const {
-        return {Format(text.c_str(), args...), severity};
+        return {Format(text.c_str(), args...), severity, code};
     }
     bool operator==(const RuleText&) const = default;
 };

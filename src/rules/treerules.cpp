@@ -142,7 +142,7 @@ void TreeRules::NewWalk() {
 }
 
 void TreeRules::Append(const RuleText& finding, int line, int column, FindingKind kind) {
-    m_findings.push_back(Finding{finding.text, line, column, kind, finding.severity});
+    m_findings.push_back(Finding{finding.text, line, column, kind, finding.severity, finding.code});
 }
 
 bool TreeRules::ClosingTagPosition(const std::string& closingTag, long from, int& line, int& column) {

@@ -27,6 +27,11 @@ struct Finding {
     int column = 0;
     FindingKind kind = FindingKind::Error;
     Severity severity = Severity::Error;
+    /// Its stable code: "R###" for a rule's finding, "S###" for the parser's.
+    std::string code;
+    /// The parser's own (English) message where the text is its German
+    /// rendering; empty for the rules' findings.
+    std::string parserText;
 
     bool operator==(const Finding&) const = default;
 };
