@@ -303,8 +303,8 @@ TEST(Detect, ForeignPayments) {
          body("<IBAN>CH9300762011623852957</IBAN>", "<p:IBAN xmlns:p=\"x\">US9300762011623852957</p:IBAN>"), true},
         {"an account without IBAN",
          body("<Id><IBAN>CH9300762011623852957</IBAN></Id>", "<Id>\n  <Othr><Id>123</Id></Othr></Id>"), true},
-        {"another id with <Othr>", body("<CdtTrfTxInf>", "<CdtTrfTxInf><Cdtr><Id><OrgId><Othr><Id>1</Id></Othr></OrgId></Id></Cdtr>"),
-         false},
+        {"another id with <Othr>",
+         body("<CdtTrfTxInf>", "<CdtTrfTxInf><Cdtr><Id><OrgId><Othr><Id>1</Id></Othr></OrgId></Id></Cdtr>"), false},
         {"USD as text, not as currency", body("<CdtTrfTxInf>", "<CdtTrfTxInf><Ustrd>Ccy=\"USD\"</Ustrd>"), false},
     };
     for (const auto& c : cases) {

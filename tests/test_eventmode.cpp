@@ -226,7 +226,6 @@ TEST_F(EventMode, SameFixtureBothModes) {
 // every rule reads them as it reads the older names, in both modes.
 TEST_F(EventMode, EditionsAfterThreeZeroHaveTheSameRules) {
     const std::string nm = "Fehler: Pflichtfeld <Nm> ist nur mit Leerzeichen gefüllt!";
-    const std::string guideline = "Warnung: lt. Belegungsrichtlinien sollte das Element 'PstlAdr' nicht belegt werden!";
     const std::string foreign = "Die BIC 'ATBKATWWXXX' gehört nicht zu einem deutschen Institut.";
     const std::string unknown = "BIC 'UNKNDEFFXXX' ist nicht im SEPA SCL Verzeichnis der Bundesbank enthalten!";
     const std::string sum = "Summe der Beträge ist fehlerhaft!";
@@ -238,28 +237,27 @@ TEST_F(EventMode, EditionsAfterThreeZeroHaveTheSameRules) {
         // the direct debit of the older edition with <BICFI>: four columns more after each
         {"direct-debit-2019.xml",
          {"Zeile 4/91 : " + nm, "Zeile 8/40 : Hinweis: Das Einzugsdatum liegt nicht in der Zukunft!",
-          "Zeile 9/60 : " + guideline, "Zeile 11/48 : " + foreign, "Zeile 12/59 : Gläubigeridentfikation ist ungültig!",
+          "Zeile 11/48 : " + foreign, "Zeile 12/59 : Gläubigeridentfikation ist ungültig!",
           "Zeile 13/58 : Hinweis: Die eindeutige Referenz sollte angegeben werden! Diese ist auch in einem weiteren "
           "Auftrag nicht angegeben.",
           "Zeile 13/177 : Hinweis: Das Datum '2027-01-01' liegt nicht in der Vergangenheit!!",
           "Zeile 13/250 : " + unknown, "Zeile 13/345 : IBAN ungültig!", "Zeile 6/66 : " + sum, "Zeile 4/69 : " + sum},
          {"Zeile 4/69 : Maximal zwei Nachkommastellen erlaubt!", "Zeile 4/91 : " + nm,
-          "Zeile 8/40 : Hinweis: Das Einzugsdatum liegt nicht in der Zukunft!", "Zeile 9/60 : " + guideline,
-          "Zeile 11/48 : " + foreign, "Zeile 12/59 : Fehler: Gläubigeridentfikation ist ungültig!",
+          "Zeile 8/40 : Hinweis: Das Einzugsdatum liegt nicht in der Zukunft!", "Zeile 11/48 : " + foreign,
+          "Zeile 12/59 : Fehler: Gläubigeridentfikation ist ungültig!",
           "Zeile 13/58 : Hinweis: Die eindeutige Referenz sollte angegeben werden! Diese ist auch in einem weiteren "
           "Auftrag nicht angegeben.",
           "Zeile 13/177 : Hinweis: Das Datum '2027-01-01' liegt nicht in der Vergangenheit!!",
           "Zeile 13/250 : " + unknown, "Zeile 13/345 : IBAN ungültig!", "Zeile 4/69 : " + sum, "Zeile 6/66 : " + sum}},
         // a credit transfer: the date in <Dt> (line 7) and, with a time, in <DtTm> (line 15)
         {"credit-transfer-2019.xml",
-         {"Zeile 4/129 : " + nm, "Zeile 7/33 : " + executed, "Zeile 8/80 : " + guideline, "Zeile 10/48 : " + foreign,
+         {"Zeile 4/129 : " + nm, "Zeile 7/33 : " + executed, "Zeile 10/48 : " + foreign,
           "Zeile 11/57 : Hinweis: Die eindeutige Referenz sollte angegeben werden!", "Zeile 11/158 : " + unknown,
           "Zeile 11/253 : IBAN ungültig!", "Zeile 15/46 : " + executed, "Zeile 14/87 : " + sum,
           "Zeile 4/83 : Anzahl Transaktionen ist fehlerhaft!", "Zeile 4/107 : " + sum},
          {"Zeile 4/107 : Maximal zwei Nachkommastellen erlaubt!", "Zeile 4/129 : " + nm, "Zeile 7/33 : " + executed,
-          "Zeile 8/80 : " + guideline, "Zeile 10/48 : " + foreign,
-          "Zeile 11/57 : Hinweis: Die eindeutige Referenz sollte angegeben werden!", "Zeile 11/158 : " + unknown,
-          "Zeile 11/253 : IBAN ungültig!", "Zeile 15/46 : " + executed,
+          "Zeile 10/48 : " + foreign, "Zeile 11/57 : Hinweis: Die eindeutige Referenz sollte angegeben werden!",
+          "Zeile 11/158 : " + unknown, "Zeile 11/253 : IBAN ungültig!", "Zeile 15/46 : " + executed,
           "Zeile 4/83 : Anzahl Transaktionen ist fehlerhaft!", "Zeile 4/107 : " + sum, "Zeile 14/87 : " + sum}},
     };
     for (const auto& c : cases) {

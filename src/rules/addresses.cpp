@@ -78,8 +78,7 @@ RuleText RequiredAddressFinding(const std::string& iban, const AddressFields& re
     if (value.size() < 2 || required.Complete()) return {};
     const std::string country = value.substr(0, 2);
     if (!IsSepaCountryOutsideEea(country)) return {};
-    return (debit ? finding::kDebtorAddressRequired : finding::kPayerAddressRequired)
-        .With(value.c_str(), country.c_str());
+    return (debit ? finding::kDebtorAddressRequired : finding::kPayerAddressRequired).With(value.c_str(), country.c_str());
 }
 
 }  // namespace valorix

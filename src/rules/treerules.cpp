@@ -228,8 +228,7 @@ void TreeRules::Report(const LeafContext& leaf, const RuleText& finding) {
 bool TreeRules::Enters(const std::string& name) const {
     // The names the rules look at; a direct debit's identifiers besides.
     static const char* const kEntering[] = {"IBAN",       "BIC",       "ReqdExctnDt", "ReqdColltnDt", "CtrlSum",
-                                            "EndToEndId", "DtOfSgntr", "Nm",          "PmtInfId",
-                                            "AdrLine"};
+                                            "EndToEndId", "DtOfSgntr", "Nm",          "PmtInfId",     "AdrLine"};
     bool enters = m_class.IsDirectDebit() && Contains(name, "Id");
     for (const char* e : kEntering) enters = enters || Contains(name, e);
     return enters;
@@ -296,8 +295,7 @@ void TreeRules::RequiredAddressRule(const LeafContext& leaf, DomNode* account) {
 }
 
 void TreeRules::AddressLineRule(const LeafContext& leaf) {
-    if (!m_class.AddressesStructured() || LocalName(leaf.name) != "AdrLine" ||
-        LocalName(leaf.parentName) != "PstlAdr")
+    if (!m_class.AddressesStructured() || LocalName(leaf.name) != "AdrLine" || LocalName(leaf.parentName) != "PstlAdr")
         return;
     const RuleText finding = AddressLineRepeats(ReadAddress(leaf.parent), Trim(leaf.value));
     if (!finding.empty()) Report(leaf, finding);
