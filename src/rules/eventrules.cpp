@@ -175,9 +175,9 @@ const EventRuleProcessor::TextRule EventRuleProcessor::kTextRules[] = {
      &EventRuleProcessor::AmountRule, true},
     {[](const auto&, const TextContext& t) { return Contains(t.name, "NbOfTxs") || Contains(t.name, "CtrlSum"); },
      TextGate::PaymentFile, &EventRuleProcessor::LevelRule, true},
-    // The fields of a postal address (TwnNm ends as a name does).
+    // The fields of a postal address; the rows after it are tried as well.
     {[](const auto&, const TextContext& t) { return EndsWith(t.parent, "PstlAdr"); }, TextGate::PaymentFile,
-     &EventRuleProcessor::AddressRule, true},
+     &EventRuleProcessor::AddressRule, false},
     {[](const auto&, const TextContext& t) { return EndsWith(t.name, "Nm"); }, TextGate::PaymentFile,
      &EventRuleProcessor::NameRule, true},
     {[](const auto&, const TextContext& t) { return Contains(t.name, "EndToEndId"); }, TextGate::PaymentFile,
