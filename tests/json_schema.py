@@ -34,6 +34,8 @@ with tempfile.TemporaryDirectory() as home:
           source + "/tests/fixtures/rules/credit-transfer-2019.xml"], b""),
         (["--scl", scl, source + "/examples/ueberweisung-pain.001.001.09.xml"], b""),
         ([source + "/tests/fixtures/rules/summary-two-blocks.xml"], b""),
+        ([source + "/tests/fixtures/addresses/swiss-payee.xml", source + "/tests/fixtures/addresses/foreign-usd.xml"],
+         b""),
         ([home + "/fehlt.xml", home], b""),
         (["--sax", "--name", "kaputt.xml", "-"], b"<?xml version=\"1.0\"?>\n<Document><a></Document>"),
     ]

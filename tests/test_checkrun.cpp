@@ -79,16 +79,19 @@ TEST_F(CheckRun, SecondLoadKeepsNothingOfTheFirst) {
 // that accepts them, unless [OPTION] GBIC pins one.
 TEST_F(CheckRun, DkSubsetChoice) {
     const std::string example = ReadFile(std::string(VALORIX_SOURCE_DIR) + "/examples/ueberweisung-pain.001.001.09.xml");
-    const std::string chf = Replace(example, "Ccy=\"EUR\"", "Ccy=\"CHF\"");   // only GBIC_5 asks for euros
+    // Another currency makes a foreign payment, checked against the ISO schema
+    // whatever subset is pinned.
+    const std::string chf = Replace(example, "Ccy=\"EUR\"", "Ccy=\"CHF\"");
     const std::string hybrid = Replace(example, "<Nm>Erika Mustermann</Nm>",  // only GBIC_5 has address lines
                                        "<Nm>Erika Mustermann</Nm><PstlAdr><TwnNm>Bonn</TwnNm><Ctry>DE</Ctry>"
                                        "<AdrLine>Am Markt 1</AdrLine></PstlAdr>");
-    const std::string both = Replace(hybrid, "Ccy=\"EUR\"", "Ccy=\"CHF\"");
+    const std::string threeLines =  // GBIC_5 allows two
+        Replace(hybrid, "<AdrLine>Am Markt 1</AdrLine>", "<AdrLine>A</AdrLine><AdrLine>B</AdrLine><AdrLine>C</AdrLine>");
     const std::string badIban = Replace(chf, "DE02100500000054540402", "DE03100500000054540402");
     const std::string gbic4 = "3.7 (GBIC_4) aktuell ab November 2023", gbic5 = "3.9 (GBIC_5) aktuell ab November 2025";
+    const std::string foreign = "Auslandszahlung (AXZ) pain.001.001.09, ISO-Schema";
     const std::string valid = "'t.xml' enthält ein korrektes SEPA XML Dokument (";
     const std::string invalid = "'t.xml' enthält ein XML Dokument, das nicht der Schemadefinition (";
-    const std::string ccy = "value 'CHF' not in enumeration";
     struct Case {
         const char* name;
         std::string text;
@@ -98,14 +101,15 @@ TEST_F(CheckRun, DkSubsetChoice) {
         std::string finding;  // the start of one finding; "" when none
     } cases[] = {
         {"valid against both", example, 0, valid + gbic5 + ")!", "GBIC_5", ""},
-        {"only GBIC_4 accepts it", chf, 0, valid + gbic4 + ")!", "GBIC_4", ""},
-        {"pinned to GBIC_5", chf, 5, invalid + gbic5 + ") entspricht!", "GBIC_5", ccy},
-        // the address also gets the guideline warning, which fails the file in neither mode
+        {"another currency", chf, 0, valid + foreign + ")!", "ISO", ""},
+        {"another currency, pinned to GBIC_4", chf, 4, valid + foreign + ")!", "ISO", ""},
+        // the address gets no guideline warning in these editions
         {"only GBIC_5 accepts it", hybrid, 0, valid + gbic5 + ")!", "GBIC_5", ""},
         {"pinned to GBIC_4", hybrid, 4, invalid + gbic4 + ") entspricht!", "GBIC_4", "element 'AdrLine' is not allowed"},
-        {"neither: the newest one's findings", both, 0, invalid + gbic5 + ") entspricht!", "GBIC_5", ccy},
+        {"neither: the newest one's findings", threeLines, 0, invalid + gbic5 + ") entspricht!", "GBIC_5",
+         "element 'AdrLine' is not allowed"},
         // the rule's error fails the file in both modes
-        {"a rule's finding stays", badIban, 0, invalid + gbic4 + ") entspricht!", "GBIC_4", "IBAN ungültig!"},
+        {"a rule's finding stays", badIban, 0, invalid + foreign + ") entspricht!", "ISO", "IBAN ungültig!"},
     };
     for (bool eventMode : {false, true}) {
         m_app->ForceSaxMode(eventMode);

@@ -179,6 +179,7 @@ TEST(Detect, EditionTableIsComplete) {
         // every schema an edition names is written into the data folder
         ASSERT_NE(e.schema, nullptr) << name;
         EXPECT_TRUE(stored.count(e.schema)) << name << ": " << e.schema;
+        if (e.step == EditionStep::ForeignPayment) continue;  // chosen by the text, not by its code
         // the schema selection finds the row again
         for (int debit : {0, 1}) {
             if (e.debitKind != kDebitFromText && e.debitKind != debit) continue;
@@ -275,6 +276,49 @@ TEST(Detect, EditionsAfterThreeZero) {
     }
     EXPECT_EQ(DetectTree(Doc("Document", kIso + "pain.002.001.10", "")).d.subset, 0);
     EXPECT_EQ(DetectTree(Doc("Document", kIso + "pain.001.001.03", kCt)).d.subset, 0);
+}
+
+// A credit transfer of the current edition is a foreign payment when it
+// names another currency than euro, an IBAN outside SEPA or an account
+// without IBAN; the look at the text is a quick one, over tags only.
+TEST(Detect, ForeignPayments) {
+    const std::string tx = "<CdtTrfTxInf><Amt><InstdAmt Ccy=\"EUR\">1.00</InstdAmt></Amt>";
+    const std::string iban = "<CdtrAcct><Id><IBAN>CH9300762011623852957</IBAN></Id></CdtrAcct></CdtTrfTxInf>";
+    auto body = [&](const std::string& from, const std::string& to) {
+        std::string b = "<CstmrCdtTrfInitn>" + tx + iban + "</CstmrCdtTrfInitn>";
+        b.replace(b.find(from), from.size(), to);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        std::string body;
+        bool foreign;
+    } cases[] = {
+        {"euro to a SEPA IBAN outside the EEA", body("", ""), false},
+        {"dollars", body("\"EUR\"", "\"USD\""), true},
+        {"in single quotes", body("\"EUR\"", "'CHF'"), true},
+        {"a currency that merely begins as the euro", body("\"EUR\"", "\"EURO\""), true},
+        {"an IBAN outside SEPA", body("CH93", "TR33"), true},
+        {"a prefixed IBAN outside SEPA",
+         body("<IBAN>CH9300762011623852957</IBAN>", "<p:IBAN xmlns:p=\"x\">US9300762011623852957</p:IBAN>"), true},
+        {"an account without IBAN",
+         body("<Id><IBAN>CH9300762011623852957</IBAN></Id>", "<Id>\n  <Othr><Id>123</Id></Othr></Id>"), true},
+        {"another id with <Othr>",
+         body("<CdtTrfTxInf>", "<CdtTrfTxInf><Cdtr><Id><OrgId><Othr><Id>1</Id></Othr></OrgId></Id></Cdtr>"), false},
+        {"USD as text, not as currency", body("<CdtTrfTxInf>", "<CdtTrfTxInf><Ustrd>Ccy=\"USD\"</Ustrd>"), false},
+    };
+    for (const auto& c : cases) {
+        const Detected r = DetectTree(Doc("Document", kIso + "pain.001.001.09", c.body));
+        EXPECT_EQ(r.d.foreignPayment, c.foreign) << c.name;
+        EXPECT_EQ(r.d.schemaFile, c.foreign ? "ISO/pain.001.001.09.xsd" : "GBIC_5/pain.001.001.09.xsd") << c.name;
+        EXPECT_EQ(r.d.subset, c.foreign ? 0 : 5) << c.name;
+        EXPECT_EQ(r.messages.size(), c.foreign ? 1u : 0u) << c.name;
+    }
+    // Only the credit transfer: a direct debit in dollars stays in its edition.
+    const Detected dd = DetectTree(Doc("Document", kIso + "pain.008.001.08",
+                                       "<CstmrDrctDbtInitn><InstdAmt Ccy=\"USD\">1</InstdAmt></CstmrDrctDbtInitn>"));
+    EXPECT_FALSE(dd.d.foreignPayment);
+    EXPECT_EQ(dd.d.schemaFile, "GBIC_5/pain.008.001.08.xsd");
 }
 
 TEST(Detect, RetiredEditionHint) {

@@ -226,7 +226,6 @@ TEST_F(EventMode, SameFixtureBothModes) {
 // every rule reads them as it reads the older names, in both modes.
 TEST_F(EventMode, EditionsAfterThreeZeroHaveTheSameRules) {
     const std::string nm = "Fehler: Pflichtfeld <Nm> ist nur mit Leerzeichen gefüllt!";
-    const std::string guideline = "Warnung: lt. Belegungsrichtlinien sollte das Element 'PstlAdr' nicht belegt werden!";
     const std::string foreign = "Die BIC 'ATBKATWWXXX' gehört nicht zu einem deutschen Institut.";
     const std::string unknown = "BIC 'UNKNDEFFXXX' ist nicht im SEPA SCL Verzeichnis der Bundesbank enthalten!";
     const std::string sum = "Summe der Beträge ist fehlerhaft!";
@@ -238,28 +237,27 @@ TEST_F(EventMode, EditionsAfterThreeZeroHaveTheSameRules) {
         // the direct debit of the older edition with <BICFI>: four columns more after each
         {"direct-debit-2019.xml",
          {"Zeile 4/91 : " + nm, "Zeile 8/40 : Hinweis: Das Einzugsdatum liegt nicht in der Zukunft!",
-          "Zeile 9/60 : " + guideline, "Zeile 11/48 : " + foreign, "Zeile 12/59 : Gläubigeridentfikation ist ungültig!",
+          "Zeile 11/48 : " + foreign, "Zeile 12/59 : Gläubigeridentfikation ist ungültig!",
           "Zeile 13/58 : Hinweis: Die eindeutige Referenz sollte angegeben werden! Diese ist auch in einem weiteren "
           "Auftrag nicht angegeben.",
           "Zeile 13/177 : Hinweis: Das Datum '2027-01-01' liegt nicht in der Vergangenheit!!",
           "Zeile 13/250 : " + unknown, "Zeile 13/345 : IBAN ungültig!", "Zeile 6/66 : " + sum, "Zeile 4/69 : " + sum},
          {"Zeile 4/69 : Maximal zwei Nachkommastellen erlaubt!", "Zeile 4/91 : " + nm,
-          "Zeile 8/40 : Hinweis: Das Einzugsdatum liegt nicht in der Zukunft!", "Zeile 9/60 : " + guideline,
-          "Zeile 11/48 : " + foreign, "Zeile 12/59 : Fehler: Gläubigeridentfikation ist ungültig!",
+          "Zeile 8/40 : Hinweis: Das Einzugsdatum liegt nicht in der Zukunft!", "Zeile 11/48 : " + foreign,
+          "Zeile 12/59 : Fehler: Gläubigeridentfikation ist ungültig!",
           "Zeile 13/58 : Hinweis: Die eindeutige Referenz sollte angegeben werden! Diese ist auch in einem weiteren "
           "Auftrag nicht angegeben.",
           "Zeile 13/177 : Hinweis: Das Datum '2027-01-01' liegt nicht in der Vergangenheit!!",
           "Zeile 13/250 : " + unknown, "Zeile 13/345 : IBAN ungültig!", "Zeile 4/69 : " + sum, "Zeile 6/66 : " + sum}},
         // a credit transfer: the date in <Dt> (line 7) and, with a time, in <DtTm> (line 15)
         {"credit-transfer-2019.xml",
-         {"Zeile 4/129 : " + nm, "Zeile 7/33 : " + executed, "Zeile 8/80 : " + guideline, "Zeile 10/48 : " + foreign,
+         {"Zeile 4/129 : " + nm, "Zeile 7/33 : " + executed, "Zeile 10/48 : " + foreign,
           "Zeile 11/57 : Hinweis: Die eindeutige Referenz sollte angegeben werden!", "Zeile 11/158 : " + unknown,
           "Zeile 11/253 : IBAN ungültig!", "Zeile 15/46 : " + executed, "Zeile 14/87 : " + sum,
           "Zeile 4/83 : Anzahl Transaktionen ist fehlerhaft!", "Zeile 4/107 : " + sum},
          {"Zeile 4/107 : Maximal zwei Nachkommastellen erlaubt!", "Zeile 4/129 : " + nm, "Zeile 7/33 : " + executed,
-          "Zeile 8/80 : " + guideline, "Zeile 10/48 : " + foreign,
-          "Zeile 11/57 : Hinweis: Die eindeutige Referenz sollte angegeben werden!", "Zeile 11/158 : " + unknown,
-          "Zeile 11/253 : IBAN ungültig!", "Zeile 15/46 : " + executed,
+          "Zeile 10/48 : " + foreign, "Zeile 11/57 : Hinweis: Die eindeutige Referenz sollte angegeben werden!",
+          "Zeile 11/158 : " + unknown, "Zeile 11/253 : IBAN ungültig!", "Zeile 15/46 : " + executed,
           "Zeile 4/83 : Anzahl Transaktionen ist fehlerhaft!", "Zeile 4/107 : " + sum, "Zeile 14/87 : " + sum}},
     };
     for (const auto& c : cases) {
@@ -823,6 +821,91 @@ TEST_F(EventMode, BicAgainstTheBankCodeOfTheIbanInBothModes) {
                   (std::vector<std::string>{warning("11/48", "ATBKATWWXXX", "37040044", "COBADEFFXXX"),
                                             warning("14/345", "GOODDEFFXXX", "37040044", "COBADEFFXXX")}))
             << (sax ? "event mode" : "tree mode");
+}
+
+}  // namespace valorix::test
+
+namespace valorix::test {
+
+// Postal addresses where the editions ask for structured ones: an address
+// line that repeats its own fields, and the payer's or debtor's address a
+// counterparty in a SEPA country outside the EEA asks for. The schema takes
+// care of the rest (town and country, at most two lines); the guideline
+// warning against the address is no longer given.
+TEST_F(EventMode, AddressRulesInBothModes) {
+    const std::string repeats = "Warnung: Die Adresszeile <AdrLine> wiederholt ";
+    const std::string own = "; Ort, Postleitzahl und Land gehören nur in ihre eigenen Felder!";
+    auto required = [](const std::string& whose) {
+        return "Warnung: Die IBAN 'CH9300762011623852957' ist aus einem SEPA-Land außerhalb des EWR (CH); dafür "
+               "verlangt die Bank die Adresse des " +
+               whose + " <Dbtr><PstlAdr> mit Ort <TwnNm> und Land <Ctry>!";
+    };
+    // Every bank of the fixtures is in the SCL directory.
+    WriteFile(DataFolder() + "/NVSCL.INI", "[BIC]\r\nSTAND=261201\r\nCOBADEFF=1111\r\n");
+    struct Case {
+        const char* fixture;
+        bool valid;
+        std::vector<std::string> lines;
+    } cases[] = {
+        // the schema's findings only, and no guideline warning for the address
+        {"adrline-only.xml", false, {}},
+        {"no-town.xml", false, {}},
+        {"three-lines.xml", false, {}},
+        // "Berliner Allee" holds no word "Berlin"; "BERLIN" is one in any case
+        {"repeated-town.xml", true, {"Zeile 8/139 : " + repeats + "den Ort <TwnNm> 'Berlin'" + own}},
+        // "DEUTSCHE" is no "DE"; the post code and the German name of the country are
+        {"repeated-post-code.xml",
+         true,
+         {"Zeile 8/163 : " + repeats + "die Postleitzahl <PstCd> '10117' und das Land <Ctry> 'DE'" + own}},
+        // a Swiss payee: the payer's address is missing; at the end of the payee's account
+        {"swiss-payee.xml", true, {"Zeile 13/65 : " + required("Zahlers")}},
+        // a Swiss debtor without address, and one with town and country
+        {"swiss-debtor.xml", true, {"Zeile 13/362 : " + required("Zahlungspflichtigen")}},
+        // a hybrid address whose lines name a street "Am Main" (not the town
+        // "Frankfurt am Main"), and a structured one: to a Swiss payee both
+        {"hybrid.xml", true, {}},
+        {"structured.xml", true, {}},
+    };
+    for (const auto& c : cases) {
+        const std::string text = ReadFile(FixturesDir() + "/addresses/" + c.fixture);
+        for (bool sax : {false, true}) {
+            const std::string mode = std::string(c.fixture) + (sax ? " (event mode)" : " (tree mode)");
+            const std::vector<std::string> report = Report(text, sax);
+            EXPECT_EQ(RuleLines(report), c.lines) << mode << "\n" << ::testing::PrintToString(report);
+            EXPECT_EQ(m_doc->Result().verdictPositive, c.valid) << mode;
+            EXPECT_FALSE(m_doc->Result().classification.foreignPayment) << mode;
+        }
+    }
+}
+
+// A pain.001.001.09 in another currency, or to an account outside SEPA, is
+// a foreign payment: checked against the ISO schema, said in a hint, and
+// without the rules of the SEPA schemes (the payee's bank in the SEPA
+// directory, the address a non-EEA IBAN asks for).
+TEST_F(EventMode, ForeignPaymentsAgainstTheIsoSchema) {
+    const std::string hint =
+        "Hinweis: Auslandszahlung (pain.001.001.09, Auftragsart AXZ): geprüft gegen das ISO-Schema; die Teilmenge "
+        "Ihrer Bank für Auslandszahlungen liegt nicht vor, ihre zusätzlichen Regeln sind nicht geprüft.";
+    // Every SEPA bank is in the directory, no other one.
+    WriteFile(DataFolder() + "/NVSCL.INI", "[BIC]\r\nSTAND=261201\r\nCOBADEFF=1111\r\n");
+    for (const char* fixture : {"foreign-usd.xml", "foreign-account.xml"}) {
+        const std::string text = ReadFile(FixturesDir() + "/addresses/" + fixture);
+        for (bool sax : {false, true}) {
+            const std::string mode = std::string(fixture) + (sax ? " (event mode)" : " (tree mode)");
+            const std::vector<std::string> report = Report(text, sax);
+            const CheckResult& r = m_doc->Result();
+            EXPECT_TRUE(r.verdictPositive) << mode << "\n" << ::testing::PrintToString(report);
+            EXPECT_TRUE(r.classification.foreignPayment) << mode;
+            EXPECT_EQ(r.classification.subset, 0) << mode;
+            EXPECT_EQ(U8(r.classification.edition), "Auslandszahlung (AXZ) pain.001.001.09, ISO-Schema") << mode;
+            EXPECT_NE(std::find(report.begin(), report.end(), hint), report.end()) << mode;
+            EXPECT_EQ(RuleLines(report), std::vector<std::string>{}) << mode;
+        }
+    }
+    // A euro transfer to a Swiss IBAN stays a SEPA payment, against the DK subset.
+    Report(ReadFile(FixturesDir() + "/addresses/swiss-payee.xml"), false);
+    EXPECT_FALSE(m_doc->Result().classification.foreignPayment);
+    EXPECT_EQ(m_doc->Result().classification.subset, 5);
 }
 
 }  // namespace valorix::test

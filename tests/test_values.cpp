@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "rules/addresses.h"
 #include "rules/findings.h"
 #include "rules/summary.h"
 #include "rules/values.h"
@@ -180,6 +181,50 @@ TEST(Dates, FutureAndPastRules) {
         {"DtOfSgntr", "2026-12-15Z", "Hinweis: Das Datum '2026-12-15Z' liegt nicht in der Vergangenheit!!"},
     };
     for (const auto& c : cases) EXPECT_EQ(U8(DateFinding(c.name, c.value, now)), c.finding) << c.name << " " << c.value;
+}
+
+// An address line repeats a field when the field's value stands in it as
+// whole words (in any case); the country by its code in capitals or, for DE,
+// AT and CH, by name. What is a word decides against false alarms.
+TEST(Addresses, WhatRepeatsAField) {
+    AddressFields berlin;
+    berlin.town = "Berlin", berlin.postCode = "10117", berlin.country = "DE";
+    AddressFields wien;
+    wien.town = "Wien", wien.country = "AT";
+    struct Case {
+        const AddressFields& fields;
+        const char* line;  // UTF-8
+        const char* repeated;
+    } cases[] = {
+        {berlin, "Unter den Linden 1", ""},
+        {berlin, "Berliner Str. 1", ""},                       // a word that begins with the town
+        {berlin, "berlin-mitte", "den Ort <TwnNm> 'Berlin'"},  // a hyphen ends a word
+        {berlin, "Postfach 101170", ""},                       // digits around the post code
+        {berlin, "DE-10117", "die Postleitzahl <PstCd> '10117' und das Land <Ctry> 'DE'"},
+        {berlin, "DEUTSCHE BANK STR 2", ""},
+        {berlin, "Rue de la Paix", ""},  // the code in capitals only
+        {berlin, "10117 Berlin, Germany",
+         "den Ort <TwnNm> 'Berlin', die Postleitzahl <PstCd> '10117' und das Land <Ctry> 'DE'"},
+        {wien, "ÖSTERREICH", "das Land <Ctry> 'AT'"},  // CP1252 umlauts in any case
+        {wien, "Wiener Platz 3", ""},
+    };
+    for (const auto& c : cases) {
+        const RuleText r = AddressLineRepeats(c.fields, A(c.line));
+        const std::string expected = *c.repeated
+                                         ? std::string("Warnung: Die Adresszeile <AdrLine> wiederholt ") + c.repeated +
+                                               "; Ort, Postleitzahl und Land gehören nur in ihre eigenen Felder!"
+                                         : "";
+        EXPECT_EQ(U8(r.text), expected) << c.line;
+        if (!r.empty()) EXPECT_EQ(r.code, "R100") << c.line;
+    }
+    // A counterparty of a SEPA country outside the EEA without the payer's town and country.
+    AddressFields none, noTown;
+    noTown.country = "DE";
+    EXPECT_EQ(RequiredAddressFinding("GB29NWBK60161331926819", none, false).code, "R101");
+    EXPECT_EQ(RequiredAddressFinding("SM86U0322509800000000270100", noTown, true).code, "R102");
+    EXPECT_TRUE(RequiredAddressFinding("AL47212110090000000235698741", berlin, false).empty());
+    EXPECT_TRUE(RequiredAddressFinding("AT611904300234573201", none, false).empty());        // in the EEA
+    EXPECT_TRUE(RequiredAddressFinding("TR330006100519786457841326", none, false).empty());  // outside SEPA
 }
 
 }  // namespace valorix::test

@@ -259,6 +259,7 @@ void CheckDocument::ResetResult() {
     m_tally.missingRefHints = 0;
     m_saxCheckReady = false;
     m_result.classification.subset = 0;
+    m_result.classification.foreignPayment = false;
     m_subsetFallback = false;
     m_schemaPath.clear();
     m_result.classification.edition.clear();
@@ -585,6 +586,7 @@ bool CheckDocument::CheckText(std::string& text, const PrecheckResult& pre, cons
     m_result.classification.subtype = d.subtype;
     m_result.classification.isEmw = d.isEmw;
     m_result.classification.subset = d.subset;
+    m_result.classification.foreignPayment = d.foreignPayment;
     m_subsetFallback = d.subset == 5 && det.subset != 5;
     const std::string retired = RetiredEditionHint(d);
     if (!retired.empty()) m_result.messages.push_back(retired);

@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "platform/strutil.h"
+#include "rules/sepacountries.h"
 #include "xml/parsedtree.h"
 
 namespace valorix {
@@ -19,6 +20,7 @@ constexpr const char* kEditionCamt37 = "CAMT 3.7 gültig seit November 2023";
 constexpr const char* kEditionStatus37 = "Statusbericht 3.7 gültig seit November 2023";
 constexpr const char* kEditionGbic4 = "3.7 (GBIC_4) aktuell ab November 2023";
 constexpr const char* kEditionGbic5 = "3.9 (GBIC_5) aktuell ab November 2025";
+constexpr const char* kEditionForeign = "Auslandszahlung (AXZ) pain.001.001.09, ISO-Schema";
 constexpr const char* kEditionEmw = "EMW Einlieferung";
 constexpr const char* kEditionAustrian2Ct = "SEPA CORE Version 2 (Österreich)";
 constexpr const char* kEditionAustrian2Dd = "SEPA CORE & B2B Version 2 (Österreich)";
@@ -62,6 +64,11 @@ const EditionRow kEditions[] = {
      "GBIC_5/pain.008.001.08.xsd", kEditionGbic5},
     {S::Exact, "", F::Payment37, "Document", ISO "pain.008.001.08", DD, 0, 4, false, false, nullptr,
      "GBIC_4/pain.008.001.08.xsd", kEditionGbic4},
+    // Since November 2026 foreign payments are pain.001.001.09 files as well
+    // (order type AXZ); the banks' own subset for them is not published, so
+    // they are checked against the ISO schema.
+    {S::ForeignPayment, "", F::Payment37, "Document", ISO "pain.001.001.09", CT, 0, 0, false, false, nullptr,
+     "ISO/pain.001.001.09.xsd", kEditionForeign},
     {S::Exact, "", F::Container37, "conxml", CONXML "container.nnn.001.GBIC4", ANY, 0, 5, CON, false, nullptr,
      "GBIC_5/container.nnn.001.GBIC4.xsd", kEditionGbic5},
     {S::Exact, "", F::Container37, "conxml", CONXML "container.nnn.001.GBIC4", ANY, 0, 4, CON, false, nullptr,
@@ -369,11 +376,60 @@ std::string RetiredEditionHint(const Detection& d) {
     return {};
 }
 
+bool LooksLikeForeignPayment(const std::string& text) {
+    const size_t n = text.size();
+    // The local name of the start tag at `lt` ('<'), and where it ends.
+    auto tagName = [&](size_t lt, size_t& end) {
+        size_t b = lt + 1, e = b;
+        while (e < n && text[e] != '>' && text[e] != '/' && text[e] != ' ' && text[e] != '\t' && text[e] != '\r' &&
+               text[e] != '\n') {
+            if (text[e] == ':') b = e + 1;
+            ++e;
+        }
+        end = e;
+        return std::string_view(text).substr(b, e - b);
+    };
+    auto skipSpace = [&](size_t p) {
+        while (p < n && (text[p] == ' ' || text[p] == '\t' || text[p] == '\r' || text[p] == '\n')) ++p;
+        return p;
+    };
+    for (size_t lt = text.find('<'); lt != std::string::npos; lt = text.find('<', lt + 1)) {
+        if (lt + 1 >= n || text[lt + 1] == '/' || text[lt + 1] == '?' || text[lt + 1] == '!') continue;
+        size_t end = 0;
+        const std::string_view name = tagName(lt, end);
+        if (name == "IBAN") {
+            // The country of the IBAN: its first two characters.
+            const size_t gt = text.find('>', end);
+            if (gt == std::string::npos) return false;
+            const size_t v = skipSpace(gt + 1);
+            if (v + 2 <= n && text[v] != '<' && !IsSepaCountry(std::string_view(text).substr(v, 2))) return true;
+        } else if (name.size() > 4 && name.substr(name.size() - 4) == "Acct") {
+            // An account identified otherwise than by IBAN: <...Acct><Id><Othr>.
+            size_t p = skipSpace(end + (end < n && text[end] == '>' ? 1 : 0));
+            if (p < n && text[p] == '<' && tagName(p, end) == "Id") {
+                p = skipSpace(end + (end < n && text[end] == '>' ? 1 : 0));
+                if (p < n && text[p] == '<' && tagName(p, end) == "Othr") return true;
+            }
+        } else if (end < n && text[end] != '>') {
+            // The currency of an amount: Ccy="..." among the tag's attributes.
+            const size_t gt = text.find('>', end);
+            if (gt == std::string::npos) return false;
+            const std::string_view attrs = std::string_view(text).substr(end, gt - end);
+            const size_t ccy = attrs.find("Ccy=");
+            if (ccy == std::string_view::npos || ccy + 9 > attrs.size() || (ccy > 0 && attrs[ccy - 1] > ' ')) continue;
+            const char quote = attrs[ccy + 4];
+            if ((quote == '"' || quote == '\'') && (attrs.substr(ccy + 5, 3) != "EUR" || attrs[ccy + 8] != quote))
+                return true;
+        }
+    }
+    return false;
+}
+
 SchemaChoice SelectSchema(FormatCode formatCode, bool dd, int av, int subset) {
     const int wanted = subset == 4 ? 4 : 5;
     const EditionRow* fallback = nullptr;  // the German row, for an Austrian file of an edition without a variant
     for (const EditionRow& e : kEditions) {
-        if (e.code != formatCode || !e.schema) continue;
+        if (e.code != formatCode || !e.schema || e.step == EditionStep::ForeignPayment) continue;
         if (e.debitKind != kDebitFromText && e.debitKind != (dd ? 1 : 0) && !e.noOrders) continue;
         if (e.subset != 0 && e.subset != wanted) continue;
         if (e.austrian == av) return {e.schema, e.edition};
@@ -475,6 +531,13 @@ Detection DetectFormat(const DetectInput& in, std::vector<std::string>& messages
         }
         row = PickRow(step, d.debitKind, N);
     }
+    // A credit transfer of the current edition in another currency or to
+    // accounts outside SEPA is a foreign payment.
+    if (row->step == EditionStep::Exact && row->code == FormatCode::Payment37 && row->debitKind == 0 &&
+        !row->container && !row->noOrders && LooksLikeForeignPayment(T)) {
+        row = PickRow(EditionStep::ForeignPayment, 0, N);
+        d.foreignPayment = true;
+    }
     if (row->debitKind != kDebitFromText) d.debitKind = row->debitKind;
     if (row->container) SetDirectReason(d, msg::kReasonContainer);
     // Statements, status reports and reversals hold no orders: the rules
@@ -493,6 +556,7 @@ Detection DetectFormat(const DetectInput& in, std::vector<std::string>& messages
         else ServiceLevelCheck(in, d, messages);
     }
     NamespaceChecks(in, d, messages);
+    if (d.foreignPayment) messages.push_back(msg::kForeignPayment);
     return d;
 }
 

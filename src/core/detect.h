@@ -60,6 +60,7 @@ struct DetectInput {
 /// The step of DetectFormat that picks a row of the edition table.
 enum class EditionStep : unsigned char {
     Exact,            ///< the root's namespace is the row's, and its local name the row's root
+    ForeignPayment,   ///< a credit transfer of the step Exact in another currency or to accounts outside SEPA
     ForeignTrade,     ///< the root is the Bundesbank's foreign-trade report
     Statement,        ///< a camt namespace that holds the row's test
     AustrianIban,     ///< the ISO namespace of 3.0, with an Austrian IBAN first in the file
@@ -105,6 +106,7 @@ struct Detection {
     int isEmw = 0;
     int xmlnsRepeated = 0;
     int subset = 0;                   ///< the DK subset (4 or 5) the schema belongs to; 0 for the older editions
+    bool foreignPayment = false;      ///< a foreign payment (the row of the step ForeignPayment)
     const EditionRow* row = nullptr;  ///< the edition; null when stopped
     std::string schemaFile;
     std::string edition;
@@ -118,9 +120,15 @@ struct SchemaChoice {
     const char* file;
     const char* edition;  ///< UTF-8 edition text
 };
+/// Whether a credit transfer's text names a currency other than euro
+/// (`Ccy="..."`), an IBAN of a country outside SEPA, or an account without
+/// IBAN (`<Othr>` as the account's id): a foreign payment. One pass over the text.
+bool LooksLikeForeignPayment(const std::string& text);
+
 /// The schema and edition of the edition table's row for a format code,
 /// direct-debit flag, Austrian variant and DK subset (4 or 5; the DK
-/// subsets of the editions after 3.0 only).
+/// subsets of the editions after 3.0 only). A foreign payment's row is
+/// chosen by the text, never here.
 SchemaChoice SelectSchema(FormatCode formatCode, bool directDebit, int austrianVariant, int subset = 5);
 
 /// The hint for an edition German banks no longer accept (CP1252), or "". It

@@ -55,6 +55,10 @@ inline const std::string kSchemaLocationMismatch =
 inline const std::string kNamespaceMismatch =
     A("Der Namensraum '%s' des Wurzelelements '%s' entspricht nicht dem erforderlichen Namensraum '%s'");
 
+/// A pain.001.001.09 of a foreign payment, checked against the ISO schema.
+inline const std::string kForeignPayment =
+    A("Hinweis: Auslandszahlung (pain.001.001.09, Auftragsart AXZ): geprüft gegen das ISO-Schema; die Teilmenge "
+      "Ihrer Bank für Auslandszahlungen liegt nicht vor, ihre zusätzlichen Regeln sind nicht geprüft.");
 inline const std::string kRetiredEdition =
     A("Hinweis: Das Format %s wird von deutschen Banken seit %s nicht mehr angenommen!");
 

@@ -64,12 +64,21 @@ struct Classification {
     /// The DK subset (4 or 5) the editions after 3.0 are validated against; 0 for the others.
     int subset = 0;
     std::string edition;  ///< the edition text of the verdict (CP1252)
+    /// A pain.001.001.09 in another currency than euro or with accounts
+    /// outside SEPA: a foreign payment, checked against the ISO schema and
+    /// without the rules of the SEPA schemes.
+    bool foreignPayment = false;
 
     bool IsDirectDebit() const { return debitKind != 0; }
     bool IsAustrian() const { return austrianVariant != 0; }
     bool IsEditionAfter30() const { return valorix::IsEditionAfter30(formatCode); }
     /// A payment file, not a report or status file: the rules of its content apply.
     bool IsPaymentFile() const { return subtype == 0; }
+    /// The editions that ask for structured postal addresses: those after
+    /// 3.0 and the current Austrian ones.
+    bool AddressesStructured() const {
+        return IsEditionAfter30() || (IsAustrian() && formatCode == FormatCode::Edition27);
+    }
 };
 
 /// What the rule passes count while they run.

@@ -104,9 +104,17 @@ bool EventRuleProcessor::StartElement(const std::string& localName, const std::s
             m_txInPmtInf = m_txWithCreditorId = 0;
             m_references.NewBlock();
             m_bankCodes.NewScope();
+            m_payerAddress.Clear();
         } else if (EndsWith(qName, "DrctDbtTxInf") || EndsWith(qName, "CdtTrfTxInf")) {
             ++m_txInPmtInf;
             m_bankCodes.NewScope();
+            // A direct debit names its debtor in each transaction.
+            if (EndsWith(qName, "DrctDbtTxInf")) m_payerAddress.Clear();
+        } else if (EndsWith(qName, "PstlAdr") && LocalName(qName) == "PstlAdr") {
+            m_address.Clear();
+            m_address.present = true;
+        } else if (EndsWith(qName, "Acct")) {
+            m_counterpartyIban.clear();
         }
     }
     // Progress, and the question whether to cancel.
@@ -167,6 +175,9 @@ const EventRuleProcessor::TextRule EventRuleProcessor::kTextRules[] = {
      &EventRuleProcessor::AmountRule, true},
     {[](const auto&, const TextContext& t) { return Contains(t.name, "NbOfTxs") || Contains(t.name, "CtrlSum"); },
      TextGate::PaymentFile, &EventRuleProcessor::LevelRule, true},
+    // The fields of a postal address; the rows after it are tried as well.
+    {[](const auto&, const TextContext& t) { return EndsWith(t.parent, "PstlAdr"); }, TextGate::PaymentFile,
+     &EventRuleProcessor::AddressRule, false},
     {[](const auto&, const TextContext& t) { return EndsWith(t.name, "Nm"); }, TextGate::PaymentFile,
      &EventRuleProcessor::NameRule, true},
     {[](const auto&, const TextContext& t) { return Contains(t.name, "EndToEndId"); }, TextGate::PaymentFile,
@@ -286,6 +297,8 @@ void EventRuleProcessor::IbanRule(const TextContext& text) {
     const int r = CheckIban(text.value);
     if (r <= 0) Record(IbanFinding(r), Pending::OfText);
     const size_t depth = m_elementStack.size();
+    if (depth > 2 && LocalName(m_elementStack[depth - 3]) == (m_class->debitKind != 0 ? "DbtrAcct" : "CdtrAcct"))
+        m_counterpartyIban = text.value;
     if (depth > 2) {
         // The pair of the account's IBAN and its agent's BIC is judged at its second half.
         const std::string party = BankCodePairs::PartyOf(m_elementStack[depth - 3]);
@@ -299,8 +312,11 @@ void EventRuleProcessor::BicRule(const TextContext& text) {
     const size_t depth = m_elementStack.size();
     if ((value.size() == 8 || value.size() == 11) && depth > 3 && Contains(m_elementStack[depth - 2], "FinInstnId")) {
         const bool ownBank = Contains(m_elementStack[depth - 4], "PmtInf");
-        const RuleText finding = BicFinding(value, ownBank, m_class->debitKind, m_class->austrianVariant, m_sclIniPath,
-                                            &m_tally->sclNotUsed);
+        // A foreign payment's other banks are outside the SEPA directory.
+        const RuleText finding = m_class->foreignPayment && !ownBank
+                                     ? RuleText()
+                                     : BicFinding(value, ownBank, m_class->debitKind, m_class->austrianVariant,
+                                                  m_sclIniPath, &m_tally->sclNotUsed);
         if (!finding.empty()) Record(finding, Pending::OfText);
         const std::string party = BankCodePairs::PartyOf(m_elementStack[depth - 3]);
         const RuleText pair = party.empty() ? RuleText() : m_bankCodes.Bic(party, value);
@@ -339,6 +355,32 @@ void EventRuleProcessor::CreditorIdRule(const TextContext& text) {
         m_pendingFinding == Pending::None) {
         RuleText finding;
         if (!CheckCreditorId(text.value, finding)) Record(finding, Pending::OfText);
+    }
+}
+
+void EventRuleProcessor::AddressRule(const TextContext& text) {
+    if (LocalName(text.parent) != "PstlAdr") return;
+    const std::string name = LocalName(text.name);
+    if (IsAddressField(name)) {
+        NoteAddressField(m_address, name, text.value);
+    } else if (name == "AdrLine" && m_class->AddressesStructured()) {
+        const RuleText finding = AddressLineRepeats(m_address, text.value);
+        if (!finding.empty()) Record(finding, Pending::OfText);
+    }
+}
+
+void EventRuleProcessor::AddressEndRules(const std::string& qName) {
+    if (!m_class->AddressesStructured()) return;
+    const std::string name = LocalName(qName);
+    if (name == "PstlAdr") {
+        if (!m_elementStack.empty() && LocalName(m_elementStack.back()) == "Dbtr") m_payerAddress = m_address;
+    } else if (name == (m_class->debitKind != 0 ? "DbtrAcct" : "CdtrAcct") && m_txInPmtInf != 0 &&
+               !m_class->foreignPayment) {
+        // The payer's address precedes the creditor's account in a transfer
+        // (block level), and the debtor's account in a direct debit.
+        const RuleText finding = RequiredAddressFinding(m_counterpartyIban, m_payerAddress, m_class->debitKind != 0);
+        if (!finding.empty()) Append(finding, CurrentPos());
+        m_counterpartyIban.clear();
     }
 }
 
@@ -426,10 +468,13 @@ void EventRuleProcessor::EndElement(const std::string& localName, const std::str
                 if (m_txInPmtInf != 0) ++m_txWithCreditorId;
                 else m_blockLevelId = true;
             }
-        } else if ((!EndsWith(qName, "Nm") && EndsWithAny(parent, {"InitgPty", "Cdtr", "Dbtr"})) ||
+        } else if ((!EndsWith(qName, "Nm") && EndsWithAny(parent, {"InitgPty", "Cdtr", "Dbtr"}) &&
+                    !(m_class->AddressesStructured() && LocalName(qName) == "PstlAdr")) ||
                    (EndsWith(parent, "RmtInf") && EndsWith(qName, "Strd"))) {
+            // The editions that ask for structured addresses want the address.
             Append(finding::kGuidelineWarning.With(qName.c_str()), CurrentPos());
         }
+        if (EndsWith(qName, "PstlAdr") || EndsWith(qName, "Acct")) AddressEndRules(qName);
     }
     // The row is complete.
     if (m_sink) m_sink->OnEndElement(root);

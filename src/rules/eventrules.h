@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "rules/addresses.h"
 #include "rules/blzdirectory.h"
 #include "rules/classification.h"
 #include "rules/references.h"
@@ -135,6 +136,10 @@ private:
     void SequenceTypeRule(const TextContext& text);
     void AmendmentDetailsRule(const TextContext& text);
     void CreditorIdRule(const TextContext& text);
+    void AddressRule(const TextContext& text);
+    /// The rules of an account's or an address's end: the address the
+    /// counterparty's country asks for.
+    void AddressEndRules(const std::string& qName);
     void CollectCodes(const std::string& raw);
     bool Gate() const;
     /// What the end of the open element completes: a count or sum whose
@@ -185,6 +190,9 @@ private:
     bool m_textPending = false;
     bool m_emptyLeaf = false;        // no text and no child element since the last start tag
     std::vector<bool> m_hasSubRows;  // per open element: attributes or child elements so far
+    AddressFields m_address;         // the fields of the open (or last) <PstlAdr>
+    AddressFields m_payerAddress;    // the payer's or debtor's address: of the block or of the transaction
+    std::string m_counterpartyIban;  // the creditor's (transfer) or debtor's (direct debit) IBAN
 };
 
 }  // namespace valorix

@@ -76,6 +76,23 @@ inline const RuleText kBicNotOfBankCode{
     "Warnung: Die BIC '%s' passt nicht zur Bankleitzahl '%s' der IBAN (lt. Bankleitzahlendatei: '%s').",
     Severity::Warning};
 
+// Postal addresses (the editions that ask for structured addresses).
+/// "%s": the repeated fields, e.g. "den Ort <TwnNm> 'Berlin' und das Land <Ctry> 'DE'".
+inline const RuleText kAddressLineRepeats{
+    A("Warnung: Die Adresszeile <AdrLine> wiederholt %s; Ort, Postleitzahl und Land gehören nur in ihre eigenen "
+      "Felder!"),
+    Severity::Warning, "R100"};
+/// "%s": the creditor's IBAN and its country code.
+inline const RuleText kPayerAddressRequired{
+    A("Warnung: Die IBAN '%s' ist aus einem SEPA-Land außerhalb des EWR (%s); dafür verlangt die Bank die Adresse "
+      "des Zahlers <Dbtr><PstlAdr> mit Ort <TwnNm> und Land <Ctry>!"),
+    Severity::Warning, "R101"};
+/// "%s": the debtor's IBAN and its country code.
+inline const RuleText kDebtorAddressRequired{
+    A("Warnung: Die IBAN '%s' ist aus einem SEPA-Land außerhalb des EWR (%s); dafür verlangt die Bank die Adresse "
+      "des Zahlungspflichtigen <Dbtr><PstlAdr> mit Ort <TwnNm> und Land <Ctry>!"),
+    Severity::Warning, "R102"};
+
 // Tree mode only.
 inline const RuleText kTooManyDecimals{"Maximal zwei Nachkommastellen erlaubt!", Severity::Error};
 /// "%s": the element's name; an error, where the shorter text above is a warning.

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/strutil.h"
+#include "rules/addresses.h"
 #include "rules/checkdigits.h"
 #include "rules/findings.h"
 #include "rules/scldirectory.h"
@@ -43,6 +44,25 @@ private:
 DomNode* EnclosingEndingWith(DomNode* node, std::initializer_list<const char*> names) {
     while (node && !EndsWithAny(Tree::NameOf(node), names)) node = Tree::ParentOf(node);
     return node;
+}
+
+// The first child element of `node` with the local name `local`; null when there is none.
+DomNode* ChildNamed(DomNode* node, const char* local) {
+    for (DomNode* c = node ? Tree::FirstChild(node) : nullptr; c; c = Tree::NextSibling(c))
+        if (Tree::IsElement(c) && LocalName(Tree::NameOf(c)) == local) return c;
+    return nullptr;
+}
+
+// The fields of a <PstlAdr> (null: none given).
+AddressFields ReadAddress(DomNode* address) {
+    AddressFields fields;
+    fields.present = address != nullptr;
+    for (DomNode* c = address ? Tree::FirstChild(address) : nullptr; c; c = Tree::NextSibling(c)) {
+        if (!Tree::IsElement(c)) continue;
+        const std::string name = LocalName(Tree::NameOf(c));
+        if (IsAddressField(name)) NoteAddressField(fields, name, Tree::TextOf(c));
+    }
+    return fields;
 }
 
 }  // namespace
@@ -182,6 +202,7 @@ const TreeRules::LeafRule TreeRules::kLeafRules[] = {
     // name test                                                        gate                 rule
     {[](const std::string& n) { return Contains(n, "IBAN"); }, Gate::Always, &TreeRules::IbanRule},
     {[](const std::string& n) { return Contains(n, "Nm"); }, Gate::PaymentFile, &TreeRules::NameRule},
+    {[](const std::string& n) { return Contains(n, "AdrLine"); }, Gate::PaymentFile, &TreeRules::AddressLineRule},
     {[](const std::string& n) { return Contains(n, "BIC"); }, Gate::PaymentFile, &TreeRules::BicRule},
     {[](const std::string& n) { return Contains(n, "CtrlSum"); }, Gate::PaymentFile, &TreeRules::DecimalsRule},
     {[](const std::string& n) { return Contains(n, "EndToEndId"); }, Gate::PaymentFile, &TreeRules::EndToEndIdRule},
@@ -207,7 +228,7 @@ void TreeRules::Report(const LeafContext& leaf, const RuleText& finding) {
 bool TreeRules::Enters(const std::string& name) const {
     // The names the rules look at; a direct debit's identifiers besides.
     static const char* const kEntering[] = {"IBAN",       "BIC",       "ReqdExctnDt", "ReqdColltnDt", "CtrlSum",
-                                            "EndToEndId", "DtOfSgntr", "Nm",          "PmtInfId"};
+                                            "EndToEndId", "DtOfSgntr", "Nm",          "PmtInfId",     "AdrLine"};
     bool enters = m_class.IsDirectDebit() && Contains(name, "Id");
     for (const char* e : kEntering) enters = enters || Contains(name, e);
     return enters;
@@ -251,7 +272,33 @@ void TreeRules::IbanRule(const LeafContext& leaf) {
         const int r = CheckIban(leaf.value);
         if (r < 1) Report(leaf, IbanFinding(r));
     }
-    if (m_class.IsPaymentFile() && leaf.parent) PairBankCode(leaf, Tree::ParentOf(leaf.parent), true);
+    if (m_class.IsPaymentFile() && leaf.parent) {
+        PairBankCode(leaf, Tree::ParentOf(leaf.parent), true);
+        RequiredAddressRule(leaf, Tree::ParentOf(leaf.parent));
+    }
+}
+
+void TreeRules::RequiredAddressRule(const LeafContext& leaf, DomNode* account) {
+    const bool debit = m_class.IsDirectDebit();
+    if (!account || !m_class.AddressesStructured() || m_class.foreignPayment ||
+        LocalName(Tree::NameOf(account)) != (debit ? "DbtrAcct" : "CdtrAcct"))
+        return;
+    // The transaction; a transfer's payer is named by its block.
+    DomNode* const tx = Tree::ParentOf(account);
+    if (!tx || !EndsWithAny(Tree::NameOf(tx), {"DrctDbtTxInf", "CdtTrfTxInf"})) return;
+    DomNode* const payer = ChildNamed(debit ? tx : Tree::ParentOf(tx), "Dbtr");
+    const RuleText finding = RequiredAddressFinding(leaf.value, ReadAddress(ChildNamed(payer, "PstlAdr")), debit);
+    if (finding.empty()) return;
+    int line = 0, column = 0;
+    if (!ClosingTagPosition("</" + Tree::NameOf(account) + ">", leaf.start, line, column)) line = column = -1;
+    Append(finding, line, column);
+}
+
+void TreeRules::AddressLineRule(const LeafContext& leaf) {
+    if (!m_class.AddressesStructured() || LocalName(leaf.name) != "AdrLine" || LocalName(leaf.parentName) != "PstlAdr")
+        return;
+    const RuleText finding = AddressLineRepeats(ReadAddress(leaf.parent), Trim(leaf.value));
+    if (!finding.empty()) Report(leaf, finding);
 }
 
 void TreeRules::NameRule(const LeafContext& leaf) {
@@ -265,8 +312,11 @@ void TreeRules::BicRule(const LeafContext& leaf) {
     if ((value.size() == 8 || value.size() == 11) && Contains(leaf.parentName, "FinInstnId") && agent &&
         Tree::ParentOf(agent)) {
         const bool ownBank = Contains(Tree::NameOf(Tree::ParentOf(agent)), "PmtInf");
-        const RuleText finding = BicFinding(value, ownBank, m_class.debitKind, m_class.austrianVariant, m_sclIniPath,
-                                            &m_tally.sclNotUsed);
+        // A foreign payment's other banks are outside the SEPA directory.
+        const RuleText finding = m_class.foreignPayment && !ownBank
+                                     ? RuleText()
+                                     : BicFinding(value, ownBank, m_class.debitKind, m_class.austrianVariant,
+                                                  m_sclIniPath, &m_tally.sclNotUsed);
         if (!finding.empty()) Report(leaf, finding);
         PairBankCode(leaf, agent, false);
     }
@@ -330,6 +380,8 @@ void TreeRules::ElementWithChildren(const std::string& name, const std::vector<s
     if (start <= 0 || m_positions.ElementEnd(start, &childStarts) < 0) return;
     for (size_t i = first; i < children.size() && i < childStarts.size(); ++i) {
         const std::string& child = children[i];
+        // The editions that ask for structured addresses want the address.
+        if (m_class.AddressesStructured() && LocalName(child) == "PstlAdr") continue;
         const long end = m_positions.ElementEnd(childStarts[i]);
         if (end < 0) continue;
         int line = 0, column = 0;

@@ -127,6 +127,9 @@ private:
     void PaymentBlockIdRule(const LeafContext& leaf);
     void CreditorIdRule(const LeafContext& leaf);
     void DateRule(const LeafContext& leaf);
+    void AddressLineRule(const LeafContext& leaf);
+    /// The address the country of the counterparty's IBAN asks for, at the end of its account.
+    void RequiredAddressRule(const LeafContext& leaf, DomNode* account);
 
     /// A child's namespace declaration that repeats the root's.
     void NamespaceTest(const std::string& elementName, const std::string& attrName, const std::string& value,
