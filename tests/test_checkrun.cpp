@@ -65,7 +65,9 @@ TEST_F(CheckRun, FormatEndHintAndStrictVerdict) {
         {"the day before", MakeDate(2026, 11, 13, 23, 0, 0), "", {kVerdict, kBefore}, true},
         {"the day itself", MakeDate(2026, 11, 14), "", {kVerdict, kRetiredCt30}, true},
         {"strict, the day before", MakeDate(2026, 11, 13), "error", {kVerdict, kBefore}, true},
-        {"strict, the day itself", MakeDate(2026, 11, 14), " Error ",
+        {"strict, the day itself",
+         MakeDate(2026, 11, 14),
+         " Error ",
          {"'x.xml' enthält ein XML Dokument (3.0 aktuell ab 20.11.2016) in einem Format, das deutsche Banken nicht "
           "mehr verarbeiten!",
           "Fehler: Das Format pain.001.001.03 wird von deutschen Banken seit dem 14.11.2026 nicht mehr angenommen!"},
@@ -115,7 +117,8 @@ TEST_F(CheckRun, FormatTableOfTheDataFolder) {
         {"a date that is none", edited("ENDE=14.11.2026", "ENDE=31.11.2026"), {kRetiredCt30, kDamaged}},
         {"an entry lost", edited("[DK-3.0]", "[DK-3.1]"), {kRetiredCt30, kDamaged}},
         {"a line of garbage", shipped + "\x01\x02garbage\r\n", {kRetiredCt30, kDamaged}},
-        {"the end before the start", edited("AB=20.11.2016\r\nENDE=14.11.2026", "AB=20.11.2016\r\nENDE=01.01.2016"),
+        {"the end before the start",
+         edited("AB=20.11.2016\r\nENDE=14.11.2026", "AB=20.11.2016\r\nENDE=01.01.2016"),
          {kRetiredCt30, kDamaged}},
     };
     for (const Case& c : cases) {

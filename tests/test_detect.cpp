@@ -347,8 +347,8 @@ TEST(Detect, FormatLifecycleHint) {
     for (LifecycleEntry& e : later.entries)
         if (e.key == "DK-3.0") e.until = 20270301;
     EXPECT_EQ(U8(FormatLifecycleHint(d, later, 20261213, false).text), ends("pain.001.001.03", "01.03.2027"));
-    EXPECT_FALSE(FormatLifecycleHint(DetectTree(Doc("Document", kIso + "pain.001.001.05", kCt)).d, later, 0, false)
-                     .consulted);
+    EXPECT_FALSE(
+        FormatLifecycleHint(DetectTree(Doc("Document", kIso + "pain.001.001.05", kCt)).d, later, 0, false).consulted);
 }
 
 // Every row of the edition table names an entry of the lifecycle table, and

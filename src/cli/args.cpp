@@ -89,7 +89,8 @@ const Mode kModeTable[] = {
 // The options of Takes the line gives.
 unsigned Given(const Options& o) {
     return (o.recursive ? kTakesRecursive : 0u) | (o.name ? kTakesName : 0u) | (o.html ? kTakesHtml : 0u) |
-           (o.programVersion || o.updateUrl ? kTakesUpdateMarks : 0u) | (o.validFrom ? kTakesValidFrom : 0u) | (o.formats ? kTakesFormats : 0u);
+           (o.programVersion || o.updateUrl ? kTakesUpdateMarks : 0u) | (o.validFrom ? kTakesValidFrom : 0u) |
+           (o.formats ? kTakesFormats : 0u);
 }
 
 // The mode the line picks: the one flag given, or the check when none is;
@@ -128,12 +129,11 @@ const Mode* ParseArgs(const std::vector<std::string>& args, Options& o, std::ost
          {std::pair{"--recursive", &o.recursive}, std::pair{"--sax", &o.sax}, std::pair{"--json", &o.json},
           std::pair{"--summary", &o.summary}, std::pair{"--no-history", &o.noHistory}})
         cli.add_flag(name, *flag);
-    for (auto [name, value] :
-         {std::pair{"--history-days", &o.historyDaysText}, std::pair{"-j,--jobs", &o.jobsText},
-          std::pair{"--data-dir", &o.dataDir}, std::pair{"--scl", &o.scl}, std::pair{"--name", &o.name},
-          std::pair{"--html", &o.html}, std::pair{"--program-version", &o.programVersion},
-          std::pair{"--update-url", &o.updateUrl}, std::pair{"--valid-from", &o.validFrom},
-          std::pair{"--formats", &o.formats}})
+    for (auto [name, value] : {std::pair{"--history-days", &o.historyDaysText}, std::pair{"-j,--jobs", &o.jobsText},
+                               std::pair{"--data-dir", &o.dataDir}, std::pair{"--scl", &o.scl},
+                               std::pair{"--name", &o.name}, std::pair{"--html", &o.html},
+                               std::pair{"--program-version", &o.programVersion}, std::pair{"--update-url", &o.updateUrl},
+                               std::pair{"--valid-from", &o.validFrom}, std::pair{"--formats", &o.formats}})
         cli.add_option(name, *value)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     cli.add_option("files", o.files);
     try {

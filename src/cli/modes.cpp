@@ -286,7 +286,8 @@ int PublishScl(const Invocation& i) {
                              markers + "</body>\n</html>\n";
     // The served files first, the page that announces them last.
     const std::string mapTemp = WriteTemporaryBeside(mapPath, r.content);
-    const std::string formatsTemp = mapTemp.empty() ? std::string() : WriteTemporaryBeside(formatsPath, ReadWhole(formatsSource));
+    const std::string formatsTemp = mapTemp.empty() ? std::string()
+                                                    : WriteTemporaryBeside(formatsPath, ReadWhole(formatsSource));
     const std::string pageTemp = formatsTemp.empty() ? std::string() : WriteTemporaryBeside(pagePath, page);
     if (pageTemp.empty() || !ReplaceWithTemporary(mapTemp, mapPath) || !ReplaceWithTemporary(formatsTemp, formatsPath)) {
         for (const std::string& t : {mapTemp, formatsTemp, pageTemp})

@@ -352,8 +352,7 @@ void NamespaceChecks(const DetectInput& in, Detection& d, std::vector<std::strin
 
 std::span<const EditionRow> Editions() { return kEditions; }
 
-LifecycleHint FormatLifecycleHint(const Detection& d, const LifecycleTable& table, CalendarDay today,
-                                  bool endedIsError) {
+LifecycleHint FormatLifecycleHint(const Detection& d, const LifecycleTable& table, CalendarDay today, bool endedIsError) {
     LifecycleHint hint;
     if (d.stopped || !d.row || d.austrianVariant != 0) return hint;
     // The hint names the file's own message: a status report of an older

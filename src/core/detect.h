@@ -91,10 +91,10 @@ struct EditionRow {
     int austrian;      ///< Austrian variant: 0, 1 (STUZZA namespace), 2 (ISO namespace, Austrian IBAN)
     int subset;        ///< DK subset (4 or 5) of the schema; 0 for the other editions
     bool container;
-    bool noOrders;        ///< statements, status reports, reversals: no payment orders
+    bool noOrders;          ///< statements, status reports, reversals: no payment orders
     const char* lifecycle;  ///< the key of its entry in the lifecycle table
-    const char* schema;   ///< in the data folder; null for a row never picked
-    const char* edition;  ///< UTF-8 edition text of the verdict
+    const char* schema;     ///< in the data folder; null for a row never picked
+    const char* edition;    ///< UTF-8 edition text of the verdict
 };
 
 /// The edition table, in the order of the tests.
@@ -137,8 +137,7 @@ struct LifecycleHint {
 /// of its edition's entry in `table`: "Hinweis: ... ab dem" before it,
 /// "Warnung: ... seit dem" (with `endedIsError`, "Fehler: ...") from that day
 /// on. A namespace that is no edition's, and an Austrian file, get none.
-LifecycleHint FormatLifecycleHint(const Detection& d, const LifecycleTable& table, CalendarDay today,
-                                  bool endedIsError);
+LifecycleHint FormatLifecycleHint(const Detection& d, const LifecycleTable& table, CalendarDay today, bool endedIsError);
 
 /// Runs detection and the structural and namespace checks; appends their
 /// messages (CP1252) to `messages`. `subtype` is the value before detection.

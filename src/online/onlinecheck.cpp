@@ -261,15 +261,14 @@ SclDownload DownloadLifecycleTable(AppValues& app, IPrompt& prompt, const Online
     // The SCL directory's lock: one download at a time writes the data folder.
     FileLock lock(app.SclTargetPath() + ".lock");
     if (!lock.Held())
-        return finish(SclDownload::Busy, A(kNotTaken) + "\r\n" +
-                                             A("Ein anderer Programmlauf lädt gerade herunter."));
+        return finish(SclDownload::Busy, A(kNotTaken) + "\r\n" + A("Ein anderer Programmlauf lädt gerade herunter."));
     RemoveLeftovers(target);
     const std::string installed = LifecycleStand(target);  // another run may have replaced it meanwhile
     std::string temporary = target + ".down-XXXXXX";
     const int fd = CreateUniqueFile(temporary);
     if (fd < 0)
-        return finish(SclDownload::Failed,
-                      A(kNotTaken) + "\r\n" + A("Die Datei ") + ShownPath(temporary) + A(" kann nicht angelegt werden."));
+        return finish(SclDownload::Failed, A(kNotTaken) + "\r\n" + A("Die Datei ") + ShownPath(temporary) +
+                                               A(" kann nicht angelegt werden."));
     HttpClient client(settings, prompt, windowVisible);
     const HttpAnswer got = client.GetFile("/valorix/NVFORMAT.INI", fd, kLifecycleLimit, settings.downloadDeadlineMs,
                                           "DOWNLOAD_DEADLINE_MS");
@@ -283,15 +282,13 @@ SclDownload DownloadLifecycleTable(AppValues& app, IPrompt& prompt, const Online
         return discard(SclDownload::Failed, A(kNotTaken) + "\r\n" + A(kIncomplete) + "\r\n" +
                                                 (got.cause.empty() ? A("Der Server lieferte keine Daten.") : got.cause));
     if (!synced)
-        return discard(SclDownload::Failed,
-                       A(kNotTaken) + "\r\n" + A("Die Daten können nicht gespeichert werden."));
+        return discard(SclDownload::Failed, A(kNotTaken) + "\r\n" + A("Die Daten können nicht gespeichert werden."));
     const Outcome<LifecycleTable> check = ReadLifecycleFile(temporary);
     if (!check)
         return discard(SclDownload::Failed,
                        A("Die heruntergeladenen Fristen der Formate sind fehlerhaft und wurden nicht übernommen!\r\n") +
                            check.Message());
-    if (!IsPlausibleDate(check->stand) || check->stand <= installed)
-        return discard(SclDownload::NotNewer, "");
+    if (!IsPlausibleDate(check->stand) || check->stand <= installed) return discard(SclDownload::NotNewer, "");
     const std::string& stand = check->stand;
     const std::string message = Format("Die Fristen der Formate (Stand %s.%s.%s) wurden aktualisiert.",
                                        stand.substr(6, 2).c_str(), stand.substr(4, 2).c_str(),

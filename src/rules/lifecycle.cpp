@@ -25,7 +25,6 @@ struct BuiltInRow {
 };
 
 constexpr const char* kBuiltInStand = "20261213";
-constexpr const char* kAnnex = "DK, Anlage 3 der DFÜ-Vereinbarung";
 
 // The editions of the edition table (src/core/detect.cpp) name these keys.
 const BuiltInRow kBuiltIn[] = {
@@ -44,8 +43,7 @@ const BuiltInRow kBuiltIn[] = {
     {"DK-3.7-BERICHTE", "Statusbericht pain.002.001.10, Kontoinformationen camt.05x.001.08", "19.11.2023", "",
      "Anlage 3 Version 3.7 (DK)"},
     {"DK-3.9", "DK-Format 3.9 (GBIC_5); ab 16.11.2026 Anlage 3 Fassung 26.11, weiter mit den Schemas GBIC_5",
-     "16.11.2025", "",
-     "Anlage 3 Version 3.9 (DK); ab 16.11.2026 nach Jahr und Monat benannt (26.11), ohne neue Schemas"},
+     "16.11.2025", "", "Anlage 3 Version 3.9 (DK); ab 16.11.2026 nach Jahr und Monat benannt (26.11), ohne neue Schemas"},
     {"EMW", "EMW Einlieferung (Meldungen an die Deutsche Bundesbank)", "", "", "Deutsche Bundesbank"},
     {"AT", "Österreichische Formate (STUZZA)", "", "", "Keine Fristen der DK"},
 };
@@ -109,15 +107,14 @@ const LifecycleTable& BuiltInLifecycle() {
 }
 
 std::string LifecycleFileText(const LifecycleTable& table) {
-    std::string text =
-        A("; Valorix: Fristen der Formate bei deutschen Banken\r\n"
-          "; AB     = erster Tag, an dem die Banken das Format annehmen (TT.MM.JJJJ, leer: unbekannt)\r\n"
-          "; ENDE   = erster Tag, an dem sie es nicht mehr annehmen; Statusberichte und Kontoinformationen\r\n"
-          ";          versenden sie ab dann nicht mehr (TT.MM.JJJJ, leer: kein Ende bekannt)\r\n"
-          "; QUELLE = woher die Daten stammen\r\n"
-          "; Eine fehlerhafte Datei gilt als Ganzes nicht: dann gelten die Fristen des Programms.\r\n"
-          "[FORMATE]\r\nSTAND=") +
-        table.stand + "\r\n";
+    std::string text = A("; Valorix: Fristen der Formate bei deutschen Banken\r\n"
+                         "; AB     = erster Tag, an dem die Banken das Format annehmen (TT.MM.JJJJ, leer: unbekannt)\r\n"
+                         "; ENDE   = erster Tag, an dem sie es nicht mehr annehmen; Statusberichte und Kontoinformationen\r\n"
+                         ";          versenden sie ab dann nicht mehr (TT.MM.JJJJ, leer: kein Ende bekannt)\r\n"
+                         "; QUELLE = woher die Daten stammen\r\n"
+                         "; Eine fehlerhafte Datei gilt als Ganzes nicht: dann gelten die Fristen des Programms.\r\n"
+                         "[FORMATE]\r\nSTAND=") +
+                       table.stand + "\r\n";
     for (const LifecycleEntry& e : table.entries)
         text += "\r\n[" + e.key + "]\r\nNAME=" + e.name + "\r\nAB=" + DayText(e.from) + "\r\nENDE=" + DayText(e.until) +
                 "\r\nQUELLE=" + e.source + "\r\n";
@@ -204,7 +201,8 @@ LifecycleInUse LifecycleFor(const std::string& path) {
     } else {
         use.source = LifecycleInUse::Damaged;
     }
-    if (!use.table) use.table = std::shared_ptr<const LifecycleTable>(&BuiltInLifecycle(), [](const LifecycleTable*) {});
+    if (!use.table)
+        use.table = std::shared_ptr<const LifecycleTable>(&BuiltInLifecycle(), [](const LifecycleTable*) {});
     cachedPath = path;
     cachedStamp = stamp;
     cached = use;

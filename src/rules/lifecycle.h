@@ -45,7 +45,7 @@ struct LifecycleEntry {
     std::string name;  ///< what it covers (CP1252)
     CalendarDay from = 0;
     CalendarDay until = 0;  ///< the first day no longer accepted; 0: no end known
-    std::string source;   ///< CP1252
+    std::string source;     ///< CP1252
 };
 
 struct LifecycleTable {
