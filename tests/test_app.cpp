@@ -9,6 +9,7 @@
 #include "app/schemastore.h"
 #include "platform/inifile.h"
 #include "platform/strutil.h"
+#include "rules/lifecycle.h"
 #include "support.h"
 
 namespace valorix::test {
@@ -80,6 +81,42 @@ TEST(SchemaStore, EntryThatCannotBeWrittenIsSkipped) {
 // A folder in place is left as it is: not a file is written (each keeps its
 // inode), so runs that read the schemas meanwhile are undisturbed. Only an
 // empty schema, what a failed write of old left, is written again.
+// The start-up writes the table of the formats' dates where there is none
+// or an older valid one; a table edited by hand (same STAND) or a damaged one
+// stays as it is.
+TEST(FormatTable, WrittenAtStartUpUnlessOneStaysInItsPlace) {
+    const std::string shipped = LifecycleFileText(BuiltInLifecycle());
+    const Outcome<LifecycleTable> read = [&] {
+        TempDir dir;
+        WriteFile(dir / "t.ini", shipped);
+        return ReadLifecycleFile(dir / "t.ini");
+    }();
+    ASSERT_TRUE(read) << read.Message();
+    EXPECT_EQ(LifecycleFileText(read.Value()), shipped);  // the file holds the built-in table whole
+    auto edited = [&](const std::string& from, const std::string& to) {
+        std::string s = shipped;
+        s.replace(s.find(from), from.size(), to);
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::optional<std::string> before;  // none: no file
+        bool written;
+    } cases[] = {
+        {"none", std::nullopt, true},
+        {"an older table", edited("STAND=20261213", "STAND=20251116"), true},
+        {"edited by hand", edited("ENDE=14.11.2026", "ENDE=01.03.2027"), false},
+        {"a newer table", edited("STAND=20261213", "STAND=20270105"), false},
+        {"damaged", edited("ENDE=14.11.2026", "ENDE=morgen"), false},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        if (c.before) WriteFile(dir / "NVFORMAT.INI", *c.before);
+        EXPECT_TRUE(InstallLifecycleFile(dir.Path())) << c.name;
+        EXPECT_EQ(ReadFile(dir / "NVFORMAT.INI"), c.written ? shipped : *c.before) << c.name;
+    }
+}
+
 TEST(SchemaStore, FolderInPlaceIsNotWritten) {
     TempDir dir;
     ASSERT_TRUE(ExtractSchemas(dir.Path()));

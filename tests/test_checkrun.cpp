@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/strutil.h"
 #include "support.h"
@@ -46,6 +47,94 @@ TEST_F(CheckRun, ValidFileWithLeadingWhiteSpace) {
     EXPECT_EQ(doc->Text().substr(0, 5), "<?xml");
     ASSERT_NE(doc->Tree(), nullptr);
     EXPECT_EQ(doc->Tree()->GetName(), "Document");
+}
+
+// The hint on the end of the file's format, in both modes, on both sides of
+// the day; the profile's OPTION/RETIRED=error fails a file of an ended format.
+TEST_F(CheckRun, FormatEndHintAndStrictVerdict) {
+    const std::string kVerdict = "'x.xml' enthält ein korrektes SEPA XML Dokument (3.0 aktuell ab 20.11.2016)!";
+    const std::string kBefore =
+        "Hinweis: Das Format pain.001.001.03 wird von deutschen Banken ab dem 14.11.2026 nicht mehr angenommen!";
+    struct Case {
+        const char* name;
+        LocalTime now;
+        const char* option;  // OPTION/RETIRED
+        std::vector<std::string> messages;
+        bool positive;
+    } cases[] = {
+        {"the day before", MakeDate(2026, 11, 13, 23, 0, 0), "", {kVerdict, kBefore}, true},
+        {"the day itself", MakeDate(2026, 11, 14), "", {kVerdict, kRetiredCt30}, true},
+        {"strict, the day before", MakeDate(2026, 11, 13), "error", {kVerdict, kBefore}, true},
+        {"strict, the day itself",
+         MakeDate(2026, 11, 14),
+         " Error ",
+         {"'x.xml' enthält ein XML Dokument (3.0 aktuell ab 20.11.2016) in einem Format, das deutsche Banken nicht "
+          "mehr verarbeiten!",
+          "Fehler: Das Format pain.001.001.03 wird von deutschen Banken seit dem 14.11.2026 nicht mehr angenommen!"},
+         false},
+        {"another word", MakeDate(2026, 11, 14), "ja", {kVerdict, kRetiredCt30}, true},
+    };
+    for (const bool eventMode : {false, true}) {
+        m_app->ForceSaxMode(eventMode);
+        for (const Case& c : cases) {
+            SetClock(c.now);
+            m_app->Profile().WriteString("OPTION", "RETIRED", c.option);
+            auto doc = Check(Example(), "x.xml");
+            EXPECT_EQ(U8(doc->Result().messages), c.messages) << c.name << (eventMode ? " (event mode)" : "");
+            EXPECT_EQ(doc->Result().verdictPositive, c.positive) << c.name;
+            EXPECT_EQ(doc->Result().state, (eventMode ? 2 : 3) - (c.positive ? 0 : 1)) << c.name;
+        }
+    }
+    SetClock(std::nullopt);
+}
+
+// The data folder's table is read at each check: a changed date moves the
+// hint; a missing or damaged table leaves the built-in one, said once.
+TEST_F(CheckRun, FormatTableOfTheDataFolder) {
+    SetClock(MakeDate(2026, 12, 1));
+    const std::string table = DataFolder() + "/NVFORMAT.INI";
+    const std::string shipped = ReadFile(table);
+    ASSERT_NE(shipped.find("ENDE=14.11.2026"), std::string::npos);
+    const std::string kMissing =
+        "Hinweis: Die Tabelle der Formatfristen (NVFORMAT.INI) fehlt, es gelten die Fristen des Programms.";
+    const std::string kDamaged =
+        "Hinweis: Die Tabelle der Formatfristen (NVFORMAT.INI) ist fehlerhaft, es gelten die Fristen des Programms.";
+    const std::string kLater =
+        "Hinweis: Das Format pain.001.001.03 wird von deutschen Banken ab dem 01.03.2027 nicht mehr angenommen!";
+    auto edited = [&](const std::string& from, const std::string& to) {
+        std::string s = shipped;
+        s.replace(s.find(from), from.size(), to);
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::optional<std::string> content;  // none: no file
+        std::vector<std::string> after;      // the lines after the verdict
+    } cases[] = {
+        {"shipped", shipped, {kRetiredCt30}},
+        {"a later end", edited("ENDE=14.11.2026", "ENDE=01.03.2027"), {kLater}},
+        {"missing", std::nullopt, {kRetiredCt30, kMissing}},
+        {"a date that is none", edited("ENDE=14.11.2026", "ENDE=31.11.2026"), {kRetiredCt30, kDamaged}},
+        {"an entry lost", edited("[DK-3.0]", "[DK-3.1]"), {kRetiredCt30, kDamaged}},
+        {"a line of garbage", shipped + "\x01\x02garbage\r\n", {kRetiredCt30, kDamaged}},
+        {"the end before the start",
+         edited("AB=20.11.2016\r\nENDE=14.11.2026", "AB=20.11.2016\r\nENDE=01.01.2016"),
+         {kRetiredCt30, kDamaged}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(table);
+        if (c.content) WriteFile(table, *c.content);
+        auto doc = Check(Example(), "x.xml");
+        std::vector<std::string> messages = U8(doc->Result().messages);
+        ASSERT_FALSE(messages.empty()) << c.name;
+        messages.erase(messages.begin());
+        EXPECT_EQ(messages, c.after) << c.name;
+    }
+    // A file whose edition has no end is told of a missing table too.
+    std::filesystem::remove(table);
+    auto doc = CheckFile(std::string(VALORIX_SOURCE_DIR) + "/examples/ueberweisung-pain.001.001.09.xml");
+    EXPECT_EQ(U8(doc->Result().messages).back(), kMissing);
+    SetClock(std::nullopt);
 }
 
 TEST_F(CheckRun, EmptyFileIsNotWellFormed) {

@@ -123,6 +123,17 @@ TEST_F(Cli, ExitStatusFollowsTheVerdictNotItsWording) {
             EXPECT_EQ(r.out.rfind(c.firstLine, 0), 0u) << r.out;
         }
     }
+    // A correct file of an ended format fails where the profile says so.
+    IniProfile().WriteString("OPTION", "RETIRED", "error");
+    for (const char* mode : {"--", "--sax"}) {
+        CliRun r = Call({mode, m_example});
+        EXPECT_EQ(r.status, 1) << mode;
+        EXPECT_EQ(r.out, "'" + m_example +
+                             "' enthält ein XML Dokument (3.0 aktuell ab 20.11.2016) in einem Format, das deutsche "
+                             "Banken nicht mehr verarbeiten!\nFehler: Das Format pain.001.001.03 wird von deutschen "
+                             "Banken seit dem 14.11.2026 nicht mehr angenommen!\n")
+            << mode;
+    }
 }
 
 TEST_F(Cli, JsonOnePerFile) {
@@ -270,8 +281,9 @@ TEST_F(Cli, SeverityDecidesVerdictAndStatusInBothModes) {
     }
 }
 
-// The retired-edition hint names the file's own message, or nothing when its
-// namespace is no known edition, whatever schema the check fell back to.
+// The hint on a format's end names the file's own message (a status report is
+// sent, not accepted), or nothing when its namespace is no known edition,
+// whatever schema the check fell back to.
 TEST_F(Cli, RetiredEditionHintOfAMismatchedNamespace) {
     const std::string iso = "urn:iso:std:iso:20022:tech:xsd:";
     const std::string status = m_home / "status.xml", debit = m_home / "debit.xml";
@@ -287,8 +299,8 @@ TEST_F(Cli, RetiredEditionHintOfAMismatchedNamespace) {
         "pain.002.001.03' des Wurzelelements 'Document' entspricht nicht dem "
         "erforderlichen Namensraum '" +
         iso +
-        "pain.001.001.03'\nHinweis: Das Format pain.002.001.03 wird von deutschen "
-        "Banken seit November 2025 nicht mehr angenommen!\nZeile 2/66 : no declaration found for element 'Document'\n'" +
+        "pain.001.001.03'\nWarnung: Das Format pain.002.001.03 wird von deutschen "
+        "Banken seit dem 14.11.2026 nicht mehr versandt!\nZeile 2/66 : no declaration found for element 'Document'\n'" +
         debit +
         "' enthält ein XML Dokument, das nicht der Schemadefinition (2.5/2.6 aktuell bis 03.11.2013) entspricht!"
         "\nDer Namensraum '" +

@@ -4,7 +4,9 @@
 
 #include "app/schemastore.h"
 #include "core/detect.h"
+#include "platform/clock.h"
 #include "platform/strutil.h"
+#include "rules/lifecycle.h"
 #include "support.h"
 #include "xml/parsedtree.h"
 
@@ -321,35 +323,88 @@ TEST(Detect, ForeignPayments) {
     EXPECT_EQ(dd.d.schemaFile, "GBIC_5/pain.008.001.08.xsd");
 }
 
-TEST(Detect, RetiredEditionHint) {
-    const char* hint = "Hinweis: Das Format %s wird von deutschen Banken seit November 2025 nicht mehr angenommen!";
-    auto expected = [&](const char* message) { return Format(hint, message); };
+// The hint on a format's end names the file's own message and its edition's
+// end date: a hint before that day, a warning from it on.
+TEST(Detect, FormatLifecycleHint) {
+    const std::string kCt30 = Doc("Document", kIso + "pain.001.001.03", kCt);
+    const std::string kContainer30 = Doc("conxml", "urn:conxml:xsd:container.nnn.001.02", "");
+    auto ends = [](const char* message, const char* date, const char* verb = "angenommen") {
+        return Format("Hinweis: Das Format %s wird von deutschen Banken ab dem %s nicht mehr %s!", message, date, verb);
+    };
+    auto ended = [](const char* message, const char* date, const char* verb = "angenommen") {
+        return Format("Warnung: Das Format %s wird von deutschen Banken seit dem %s nicht mehr %s!", message, date, verb);
+    };
     struct Case {
         const char* name;
         std::string text;
+        LocalTime now;
         std::string hint;
     } cases[] = {
+        {"3.0 CT, the day before", kCt30, MakeDate(2026, 11, 13, 23, 59, 59), ends("pain.001.001.03", "14.11.2026")},
+        {"3.0 CT, the day itself", kCt30, MakeDate(2026, 11, 14), ended("pain.001.001.03", "14.11.2026")},
+        {"3.0 DD, later", Doc("Document", kIso + "pain.008.001.02", kDd), MakeDate(2027, 1, 1),
+         ended("pain.008.001.02", "14.11.2026")},
+        {"3.0 container, after the messages", kContainer30, MakeDate(2026, 11, 20),
+         ends("container.nnn.001.02", "14.12.2026")},
+        {"3.0 container, its day", kContainer30, MakeDate(2026, 12, 14), ended("container.nnn.001.02", "14.12.2026")},
+        {"2.7 DD", Doc("Document", kIso + "pain.008.003.02", kDd), MakeDate(2022, 11, 19),
+         ends("pain.008.003.02", "20.11.2022")},
         {"2.3 container", Doc("sepade", "urn:sepade:xsd:pain.001.001.02.con", "<pain.001.001.02/>"),
-         expected("pain.001.001.02")},
+         MakeDate(2026, 12, 1), ended("pain.001.001.02", "20.11.2022")},
         {"2.3 grouped DD", Doc("Document", "urn:sepade:xsd:pain.008.001.01.grp", "<pain.008.001.01/>"),
-         expected("pain.008.001.01")},
-        {"2.7 DD", Doc("Document", kIso + "pain.008.003.02", kDd), expected("pain.008.003.02")},
-        {"3.0 container", Doc("conxml", "urn:conxml:xsd:container.nnn.001.02", ""), expected("container.nnn.001.02")},
-        {"3.0 CT", Doc("Document", kIso + "pain.001.001.03", kCt), expected("pain.001.001.03")},
-        {"3.9 CT", Doc("Document", kIso + "pain.001.001.09", kCt), ""},
-        // A namespace the checker does not know as its own: the hint names
-        // the file's message, never the edition the check fell back to.
-        {"status report 3.0", Doc("Document", kIso + "pain.002.001.03", "<CstmrPmtStsRpt/>"), expected("pain.002.001.03")},
-        {"2.4 status report", Doc("Document", "urn:swift:xsd:$pain.002.002.02", ""), expected("pain.002.002.02")},
-        {"unknown DD edition", Doc("Document", kIso + "pain.008.001.10", kDd), ""},
-        {"unknown CT edition", Doc("Document", kIso + "pain.001.001.05", kCt), ""},
-        {"no namespace", Doc("Document", "", kCt), ""},
-        {"GBIC container", Doc("conxml", "urn:conxml:xsd:container.nnn.001.GBIC4", ""), ""},
-        {"Austrian", Doc("Document", "ISO:pain.001.001.03:APC:STUZZA:payments:003", kCt), ""},
-        {"camt", Doc("Document", kIso + "camt.053.001.02", ""), ""},
-        {"foreign-trade report", Doc("LIEFERUNG-AWZEL", kBbkNamespace, ""), ""},
+         MakeDate(2026, 12, 1), ended("pain.008.001.01", "20.11.2022")},
+        // Status reports and statements are the bank's: it stops sending them.
+        // A status report is checked as its edition's credit transfer, but
+        // named as itself.
+        {"status report 3.0", Doc("Document", kIso + "pain.002.001.03", "<CstmrPmtStsRpt/>"), MakeDate(2026, 11, 1),
+         ends("pain.002.001.03", "14.11.2026", "versandt")},
+        {"2.4 status report", Doc("Document", "urn:swift:xsd:$pain.002.002.02", ""), MakeDate(2026, 12, 1),
+         ended("pain.002.002.02", "20.11.2022", "versandt")},
+        {"camt .02, before", Doc("Document", kIso + "camt.053.001.02", ""), MakeDate(2025, 11, 15),
+         ends("camt.053.001.02", "16.11.2025", "versandt")},
+        {"camt .02, after", Doc("Document", kIso + "camt.053.001.02", ""), MakeDate(2026, 12, 1),
+         ended("camt.053.001.02", "16.11.2025", "versandt")},
+        // No end date, no namespace of an edition, Austrian: nothing.
+        {"3.9 CT", Doc("Document", kIso + "pain.001.001.09", kCt), MakeDate(2030, 1, 1), ""},
+        {"camt .08", Doc("Document", kIso + "camt.053.001.08", ""), MakeDate(2030, 1, 1), ""},
+        {"GBIC container", Doc("conxml", "urn:conxml:xsd:container.nnn.001.GBIC4", ""), MakeDate(2030, 1, 1), ""},
+        {"unknown DD edition", Doc("Document", kIso + "pain.008.001.10", kDd), MakeDate(2030, 1, 1), ""},
+        {"unknown CT edition", Doc("Document", kIso + "pain.001.001.05", kCt), MakeDate(2030, 1, 1), ""},
+        {"no namespace", Doc("Document", "", kCt), MakeDate(2030, 1, 1), ""},
+        {"Austrian", Doc("Document", "ISO:pain.001.001.03:APC:STUZZA:payments:003", kCt), MakeDate(2030, 1, 1), ""},
+        {"foreign-trade report", Doc("LIEFERUNG-AWZEL", kBbkNamespace, ""), MakeDate(2030, 1, 1), ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(U8(RetiredEditionHint(DetectTree(c.text).d)), c.hint) << c.name;
+    for (const auto& c : cases) {
+        SetClock(c.now);
+        const LifecycleHint h = FormatLifecycleHint(DetectTree(c.text).d, BuiltInLifecycle(), DayOf(NowDate()), false);
+        EXPECT_EQ(U8(h.text), c.hint) << c.name;
+        EXPECT_EQ(h.ended, StartsWith(c.hint, "Warnung")) << c.name;
+    }
+    SetClock(std::nullopt);
+    // The profile's strict reading words an ended format as an error, and
+    // only an ended one; a table's other date moves the hint.
+    const Detection d = DetectTree(kCt30).d;
+    EXPECT_EQ(U8(FormatLifecycleHint(d, BuiltInLifecycle(), 20261114, true).text),
+              "Fehler: Das Format pain.001.001.03 wird von deutschen Banken seit dem 14.11.2026 nicht mehr angenommen!");
+    EXPECT_EQ(U8(FormatLifecycleHint(d, BuiltInLifecycle(), 20261113, true).text), ends("pain.001.001.03", "14.11.2026"));
+    LifecycleTable later = BuiltInLifecycle();
+    for (LifecycleEntry& e : later.entries)
+        if (e.key == "DK-3.0") e.until = 20270301;
+    EXPECT_EQ(U8(FormatLifecycleHint(d, later, 20261213, false).text), ends("pain.001.001.03", "01.03.2027"));
+    EXPECT_FALSE(
+        FormatLifecycleHint(DetectTree(Doc("Document", kIso + "pain.001.001.05", kCt)).d, later, 0, false).consulted);
+}
+
+// Every row of the edition table names an entry of the lifecycle table, and
+// every entry is some row's.
+TEST(Detect, EveryEditionHasALifecycleEntry) {
+    std::set<std::string> used;
+    for (const EditionRow& e : Editions()) {
+        ASSERT_NE(e.lifecycle, nullptr) << e.ns;
+        EXPECT_NE(BuiltInLifecycle().Find(e.lifecycle), nullptr) << e.ns << " " << e.lifecycle;
+        used.insert(e.lifecycle);
+    }
+    for (const LifecycleEntry& e : BuiltInLifecycle().entries) EXPECT_TRUE(used.count(e.key)) << e.key;
 }
 
 TEST(Detect, EarlyStopsAndDirectSendingReasons) {

@@ -118,7 +118,7 @@ TEST_F(History, SecondSubmissionIsWarnedWithoutChangingTheVerdict) {
         std::filesystem::remove_all(m_home / "d");
         const CheckRun first = Call({m_first});
         ASSERT_EQ(first.status, 0) << first.err;
-        EXPECT_EQ(Count(first.out, "Warnung:"), 0) << first.out;
+        EXPECT_EQ(Count(first.out, "Warnung: Diese Datei"), 0) << first.out;
         SetClock(MakeDate(2026, 12, 2, 9, 30, 0));
         std::vector<std::string> args = c.options;
         args.push_back(c.content.empty() ? m_first : Write("second.xml", c.content));

@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
+#include "rules/lifecycle.h"
 #include "rules/scldirectory.h"
 #include "platform/strutil.h"
 #include "online/loopbackserver.h"
@@ -517,6 +518,77 @@ TEST_F(Online, DownloadReplacesOnlyWithACompleteValidNewerDirectory) {
     EXPECT_EQ(Leftovers(m_data.Path()), std::vector<std::string>{});
 }
 
+// The table of the formats' dates comes with the online check, without a
+// question, when the status page names a newer one: only a complete, valid
+// and newer table replaces the installed one, and the checks then use it.
+TEST_F(Online, FormatTableDownloadedWhenNewerAndValid) {
+    SetClock(MakeDate(2026, 12, 13));
+    const std::string target = m_data / "NVFORMAT.INI";
+    ASSERT_TRUE(InstallLifecycleFile(m_data.Path()));
+    const std::string installed = ReadFile(target);
+    auto table = [&](const std::string& stand, const std::string& end) {
+        std::string s = installed;
+        s.replace(s.find("STAND=20261213"), 14, "STAND=" + stand);
+        s.replace(s.find("ENDE=14.11.2026"), 15, "ENDE=" + end);
+        return s;
+    };
+    const std::string newer = table("20261214", "01.03.2027");
+    const std::string kDamaged =
+        "Die heruntergeladenen Fristen der Formate sind fehlerhaft und wurden nicht übernommen!\r\n";
+    const std::string kNotTaken = "Die Fristen der Formate konnten nicht aktualisiert werden!\r\n";
+    const std::string kOffer = "Es liegt ein neues SCL Verzeichnis (Stand 07.11.2016) der Deutschen Bundesbank vor."
+                               "\r\n\r\nWollen Sie dieses jetzt herunterladen?";
+    std::string cut = installed.substr(0, installed.find("[DK-3.0]"));
+    cut.replace(cut.find("STAND=20261213"), 14, "STAND=20261214");
+    struct Case {
+        const char* name;
+        const char* mode;
+        std::string announced;
+        std::string served;              // empty: none
+        std::vector<std::string> shown;  // before the SCL offer
+        bool replaced;
+    } cases[] = {
+        {"newer", "", "20261214", newer, {"Die Fristen der Formate (Stand 14.12.2026) wurden aktualisiert."}, true},
+        {"announced as newer, served as the same", "", "20261214", installed, {}, false},
+        {"announced as the same", "", "20261213", newer, {}, false},
+        {"a damaged date",
+         "",
+         "20261214",
+         table("20261214", "31.11.2026"),
+         {kDamaged + "Zeile 25 nennt kein gültiges Datum (TT.MM.JJJJ)."},
+         false},
+        {"cut off after an entry", "", "20261214", cut, {kDamaged + "Der Abschnitt [DK-3.0] fehlt."}, false},
+        {"a STAND far ahead", "", "20991231", table("20991231", "01.03.2027"), {}, false},
+        {"not found",
+         "",
+         "20261214",
+         "",
+         {kNotTaken + "Die Daten konnten nicht vollständig heruntergeladen werden!\r\n"
+                      "Der Server antwortete mit dem HTTP-Status 404."},
+         false},
+    };
+    for (const Case& c : cases) {
+        WriteFile(target, installed);
+        Mode(c.mode);
+        if (c.served.empty()) m_server.Remove("valorix/NVFORMAT.INI");
+        else Serve("valorix/NVFORMAT.INI", c.served);
+        Serve("valorix/SCL2.htm", "STAND2 : #20161107# FORMATE : #" + c.announced + "#");
+        m_app->SetSclStand("161010");
+        m_prompt = ScriptedPrompt();
+        m_prompt.yesToDirectory = false;
+        EXPECT_EQ(RunOnlineCheck(*m_app, m_prompt, m_settings, false), OnlineOutcome::Current) << c.name;
+        std::vector<std::string> shown = c.shown;
+        shown.push_back(kOffer);  // the SCL directory's offer follows, whatever became of the table
+        ExpectShown(m_prompt.shown, shown, c.name);
+        EXPECT_EQ(ReadFile(target), c.replaced ? c.served : installed) << c.name;
+        const LifecycleInUse used = LifecycleFor(target);
+        EXPECT_EQ(used.source, LifecycleInUse::File) << c.name;
+        EXPECT_EQ(DayText(used.table->Find("DK-3.0")->until), c.replaced ? "01.03.2027" : "14.11.2026") << c.name;
+        EXPECT_EQ(Leftovers(m_data.Path()), std::vector<std::string>{}) << c.name;
+    }
+    SetClock(std::nullopt);
+}
+
 TEST_F(Online, TwoDownloadsAtOnceLeaveOneValidDirectory) {
     // A desktop start and a scheduled job: the second download finds the
     // first one's lock and says so; the directory is the server's, whole.
@@ -553,8 +625,13 @@ TEST_F(Online, TwoDownloadsAtOnceLeaveOneValidDirectory) {
 TEST_F(Online, PublishAndUpdateFromTheCommandLine) {
     std::ostringstream out, err;
     const std::string csv = FixturesDir() + "/scl/scl-directory.csv";
+    // A table of the formats' dates newer than the program's own.
+    LifecycleTable newer = BuiltInLifecycle();
+    newer.stand = "20261214";
+    const std::string formats = m_dir / "formate.ini";
+    WriteFile(formats, LifecycleFileText(newer));
     EXPECT_EQ(RunValorixCheck({"--publish-scl", csv, m_server.Root(), "--program-version", "1.9.0", "--update-url",
-                               "https://valorix.example/neu"},
+                               "https://valorix.example/neu", "--formats", formats},
                               out, err),
               0)
         << err.str();
@@ -582,7 +659,8 @@ TEST_F(Online, PublishAndUpdateFromTheCommandLine) {
     };
     EXPECT_EQ(update({}), 0) << err.str();
     const std::string day = stand.substr(4, 2), month = stand.substr(2, 2), year = stand.substr(0, 2);
-    EXPECT_EQ(out.str(), "Es liegt eine neue Version des Valorix vor.\nSie sollten ein Update durchführen, bevor Sie die "
+    EXPECT_EQ(out.str(), "Die Fristen der Formate (Stand 14.12.2026) wurden aktualisiert.\n"
+                         "Es liegt eine neue Version des Valorix vor.\nSie sollten ein Update durchführen, bevor Sie die "
                          "Applikation weiter verwenden.\nWählen Sie \"Ja\", um ein Update zu installieren und folgen "
                          "Sie den Anweisungen der nachfolgenden Internetseite.\n\nWollen Sie jetzt das Update "
                          "installieren?\nNeue Programmversion 1.9.0: https://valorix.example/neu\n"
@@ -592,6 +670,7 @@ TEST_F(Online, PublishAndUpdateFromTheCommandLine) {
                              "Die aktuellen Daten (Stand " +
                              day + "." + month + ".20" + year + ") wurden korrekt heruntergeladen!\n");
     EXPECT_EQ(ReadFile(data + "/NVSCL.INI"), ReadFile(m_server.Root() + "/valorix/NVSCL.map"));
+    EXPECT_EQ(ReadFile(data + "/NVFORMAT.INI"), LifecycleFileText(newer));
     // Once more: current, nothing to do; as JSON.
     EXPECT_EQ(update({"--json"}), 0);
     const nlohmann::json j = nlohmann::json::parse(out.str());

@@ -5,6 +5,7 @@
 #include "cli/cli.h"
 #include "rules/blzdirectory.h"
 #include "rules/checkdigits.h"
+#include "rules/lifecycle.h"
 #include "rules/sclimport.h"
 #include "platform/paths.h"
 #include "online/onlinecheck.h"
@@ -111,7 +112,7 @@ TEST(SclImport, PublishedFilesAndTheirChecks) {
          "SCL-Verzeichnis: Zeile 5 (1100, gilt) und Zeile 6 (1000).\n"},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> args{"--publish-scl", csv, dir / "www"};
+        std::vector<std::string> args{"--publish-scl", csv, dir / "www", "--data-dir", dir / "daten"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         std::ostringstream out, err;
         EXPECT_EQ(RunValorixCheck(args, out, err), c.status) << c.args[1];
@@ -129,7 +130,17 @@ TEST(SclImport, PublishedFilesAndTheirChecks) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir / "www/valorix")) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"NVSCL.map", "SCL2.htm"}));  // no temporary file left
+    EXPECT_EQ(names, (std::vector<std::string>{"NVFORMAT.INI", "NVSCL.map", "SCL2.htm"}));  // no temporary file left
+    // The data folder's table of the formats' dates, announced with its STAND.
+    EXPECT_EQ(ReadFile(dir / "www/valorix/NVFORMAT.INI"), LifecycleFileText(BuiltInLifecycle()));
+    EXPECT_EQ(parsed.formatsDate, BuiltInLifecycle().stand);
+    // A given table is published only when it is valid.
+    WriteFile(dir / "formate.ini", "[FORMATE]\r\nSTAND=20261301\r\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(RunValorixCheck({"--publish-scl", csv, dir / "www", "--formats", dir / "formate.ini"}, out, err), 2);
+    EXPECT_EQ(err.str(), "valorix-check: Fristen der Formate '" + dir / "formate.ini" +
+                             "' sind fehlerhaft: Zeile 2 nennt keinen gültigen STAND (JJJJMMTT).\n");
+    EXPECT_EQ(ReadFile(dir / "www/valorix/NVFORMAT.INI"), LifecycleFileText(BuiltInLifecycle()));
 }
 
 TEST(SclImport, CommandLineWritesIntoTheDataFolder) {

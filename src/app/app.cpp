@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "platform/strutil.h"
 #include "rules/blzdirectory.h"
+#include "rules/lifecycle.h"
 #include "rules/scldirectory.h"
 
 namespace valorix {
@@ -113,6 +114,7 @@ bool AppValues::Startup(const std::optional<std::string>& dataFolderOverride,
         m_dataFolder = DetermineDataFolder();
     }
     m_schemasWritten = ExtractSchemas(m_dataFolder);
+    InstallLifecycleFile(m_dataFolder);  // a check without it uses the built-in table and says so
     m_reportFile = Format("%s/%X.htm", m_dataFolder.c_str(), static_cast<unsigned>(getpid()));
     if (sclOverride) UseSclDirectory(*sclOverride);
     else FindSclDirectory();

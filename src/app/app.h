@@ -30,8 +30,8 @@ public:
     /// `profileRoot` empty: the default profile location.
     explicit AppValues(std::string profileRoot = {}, AppFolders folders = AppFolders::Installed());
 
-    /// The toolkit-free start-up: data folder, schema extraction, report file
-    /// name, SCL directory. `dataFolderOverride` names the data folder
+    /// The toolkit-free start-up: data folder, schema extraction, the table
+    /// of the formats' dates (NVFORMAT.INI), report file name, SCL directory. `dataFolderOverride` names the data folder
     /// directly (it is created when missing); `sclOverride` names the SCL
     /// directory file. Returns false when an explicit data folder cannot be created.
     bool Startup(const std::optional<std::string>& dataFolderOverride = std::nullopt,

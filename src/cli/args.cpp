@@ -18,7 +18,8 @@ const char* const kUsage =
     "        valorix-check [--data-dir ORDNER] --import-scl SCL-DATEI [ZIELDATEI]\n"
     "        valorix-check [--data-dir ORDNER] [--valid-from TT.MM.JJJJ] --import-blz BLZ-DATEI [ZIELDATEI]\n"
     "        valorix-check [--json] [--data-dir ORDNER] --update-scl\n"
-    "        valorix-check --publish-scl SCL-DATEI AUSGABEORDNER [--program-version V --update-url URL]\n"
+    "        valorix-check [--data-dir ORDNER] --publish-scl SCL-DATEI AUSGABEORDNER [--formats DATEI]\n"
+    "                      [--program-version V --update-url URL]\n"
     "        valorix-check [--data-dir ORDNER] --history | --clear-history\n"
     "        valorix-check --help | --version\n";
 
@@ -45,7 +46,9 @@ const char* const kOptionHelp =
     "                         umsetzen (ZIELDATEI, sonst BLZBIC.TXT im Datenordner)\n"
     "  --valid-from DATUM     mit --import-blz: gültig ab TT.MM.JJJJ (sonst das Änderungsdatum der BLZ-DATEI)\n"
     "  --update-scl           neueres SCL Verzeichnis vom Aktualisierungsserver laden\n"
-    "  --publish-scl          Statusseite und SCL Verzeichnis für einen Aktualisierungsserver schreiben\n"
+    "  --publish-scl          Statusseite, SCL Verzeichnis und Fristen der Formate (NVFORMAT.INI) für einen\n"
+    "                         Aktualisierungsserver schreiben\n"
+    "  --formats DATEI        mit --publish-scl: diese Fristen der Formate (sonst NVFORMAT.INI im Datenordner)\n"
     "  --program-version V    mit --publish-scl: angekündigte Programmversion\n"
     "  --update-url URL       mit --publish-scl: Adresse der neuen Programmversion\n"
     "  --no-history           die geprüften Dateien diesmal nicht mit dem Prüfverlauf vergleichen und nicht eintragen\n"
@@ -77,7 +80,7 @@ const Mode kModeTable[] = {
     {"--import-scl", &Options::importScl, 1, 2, kTakesNone, nullptr, ImportScl, false},
     {"--import-blz", &Options::importBlz, 1, 2, kTakesValidFrom, nullptr, ImportBlz, false},
     {"--update-scl", &Options::updateScl, 0, 0, kTakesNone, nullptr, UpdateScl, false},
-    {"--publish-scl", &Options::publishScl, 2, 2, kTakesUpdateMarks, PublishLineFits, PublishScl, false},
+    {"--publish-scl", &Options::publishScl, 2, 2, kTakesUpdateMarks | kTakesFormats, PublishLineFits, PublishScl, false},
     {"--history", &Options::listHistory, 0, 0, kTakesNone, nullptr, ListHistory, false},
     {"--clear-history", &Options::clearHistory, 0, 0, kTakesNone, nullptr, ClearHistory, false},
     {nullptr, nullptr, 1, kAnyNumber, kTakesRecursive | kTakesName | kTakesHtml, CheckLineFits, RunChecks, false},
@@ -86,7 +89,8 @@ const Mode kModeTable[] = {
 // The options of Takes the line gives.
 unsigned Given(const Options& o) {
     return (o.recursive ? kTakesRecursive : 0u) | (o.name ? kTakesName : 0u) | (o.html ? kTakesHtml : 0u) |
-           (o.programVersion || o.updateUrl ? kTakesUpdateMarks : 0u) | (o.validFrom ? kTakesValidFrom : 0u);
+           (o.programVersion || o.updateUrl ? kTakesUpdateMarks : 0u) | (o.validFrom ? kTakesValidFrom : 0u) |
+           (o.formats ? kTakesFormats : 0u);
 }
 
 // The mode the line picks: the one flag given, or the check when none is;
@@ -125,11 +129,11 @@ const Mode* ParseArgs(const std::vector<std::string>& args, Options& o, std::ost
          {std::pair{"--recursive", &o.recursive}, std::pair{"--sax", &o.sax}, std::pair{"--json", &o.json},
           std::pair{"--summary", &o.summary}, std::pair{"--no-history", &o.noHistory}})
         cli.add_flag(name, *flag);
-    for (auto [name, value] :
-         {std::pair{"--history-days", &o.historyDaysText}, std::pair{"-j,--jobs", &o.jobsText},
-          std::pair{"--data-dir", &o.dataDir}, std::pair{"--scl", &o.scl}, std::pair{"--name", &o.name},
-          std::pair{"--html", &o.html}, std::pair{"--program-version", &o.programVersion},
-          std::pair{"--update-url", &o.updateUrl}, std::pair{"--valid-from", &o.validFrom}})
+    for (auto [name, value] : {std::pair{"--history-days", &o.historyDaysText}, std::pair{"-j,--jobs", &o.jobsText},
+                               std::pair{"--data-dir", &o.dataDir}, std::pair{"--scl", &o.scl},
+                               std::pair{"--name", &o.name}, std::pair{"--html", &o.html},
+                               std::pair{"--program-version", &o.programVersion}, std::pair{"--update-url", &o.updateUrl},
+                               std::pair{"--valid-from", &o.validFrom}, std::pair{"--formats", &o.formats}})
         cli.add_option(name, *value)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     cli.add_option("files", o.files);
     try {

@@ -34,6 +34,7 @@ struct Options {
     std::optional<std::string> historyDaysText, jobsText;  // as typed, read after the parse
     std::optional<std::string> programVersion;
     std::optional<std::string> updateUrl;
+    std::optional<std::string> formats;  ///< --publish-scl: the table of the formats' dates to publish
     std::optional<std::string> dataDir;
     std::optional<std::string> scl;
     std::optional<std::string> html;
@@ -59,6 +60,7 @@ enum Takes : unsigned {
     kTakesHtml = 1u << 2,         ///< --html
     kTakesUpdateMarks = 1u << 3,  ///< --program-version, --update-url
     kTakesValidFrom = 1u << 4,    ///< --valid-from
+    kTakesFormats = 1u << 5,      ///< --formats
 };
 
 constexpr size_t kAnyNumber = std::numeric_limits<size_t>::max();

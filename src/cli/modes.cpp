@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -18,6 +20,7 @@
 #include "platform/prompt.h"
 #include "platform/strutil.h"
 #include "rules/blzdirectory.h"
+#include "rules/lifecycle.h"
 #include "rules/sclimport.h"
 #include "ui/htmlpage.h"
 
@@ -214,12 +217,21 @@ bool IsHttpsAddress(const std::string& url) {
     return true;
 }
 
+// The bytes of a small file ("" when it cannot be read).
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(FsPath(path), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 }  // namespace
 
-// The two files an update server serves, from the Bundesbank's SCL file.
-// Both are written to temporary files first; the directory takes its place
-// before the page that announces its date, so a client never reads a page
-// that promises a newer directory than the one it then downloads.
+// The files an update server serves: the SCL directory, from the
+// Bundesbank's SCL file, and the table of the formats' dates. They are
+// written to temporary files first and take their places before the page
+// that announces their dates, so a client never reads a page that promises
+// newer data than it then downloads.
 int PublishScl(const Invocation& i) {
     const Options& o = i.o;
     std::ostream& err = i.err;
@@ -232,8 +244,25 @@ int PublishScl(const Invocation& i) {
         return 2;
     }
     const std::string folder = o.files[1] + "/valorix";
-    const std::string mapPath = folder + "/NVSCL.map", pagePath = folder + "/SCL2.htm";
+    const std::string mapPath = folder + "/NVSCL.map", pagePath = folder + "/SCL2.htm",
+                      formatsPath = folder + "/" + kLifecycleFileName;
     if (OverwritesInput(mapPath, o.files[0], err) || OverwritesInput(pagePath, o.files[0], err)) return 2;
+    // The table of the formats' dates: the one given, or the data folder's.
+    std::string formatsSource;
+    if (o.formats) {
+        formatsSource = *o.formats;
+    } else {
+        AppValues app;
+        if (!StartUp(app, o, false, err)) return 2;
+        formatsSource = app.DataFolder() + "/" + kLifecycleFileName;
+    }
+    if (OverwritesInput(formatsPath, formatsSource, err)) return 2;
+    const Outcome<LifecycleTable> formats = ReadLifecycleFile(formatsSource);
+    if (!formats) {
+        err << "valorix-check: Fristen der Formate '" << VisibleControls(NativeSeparators(formatsSource))
+            << "' sind fehlerhaft: " << Cp1252ToUtf8(formats.Message()) << '\n';
+        return 2;
+    }
     std::error_code ec;
     std::filesystem::create_directories(FsPath(folder), ec);
     const Outcome<SclImport> read = ReadSclDirectoryCsv(o.files[0]);
@@ -251,13 +280,18 @@ int PublishScl(const Invocation& i) {
                    "# -->\n<p>Programmversion: " + HtmlEscape(*o.programVersion) + ", <a href=\"" +
                    HtmlEscape(*o.updateUrl) + "\">" + HtmlEscape(*o.updateUrl) + "</a></p>\n";
     markers += "<p>Stand des SCL Verzeichnisses: STAND2 : #20" + r.stand + "</p>\n";
+    markers += "<p>Stand der Fristen der Formate: FORMATE : #" + formats->stand + "</p>\n";
     const std::string page = "<!DOCTYPE html>\n<html lang=\"de\">\n<head><meta charset=\"utf-8\"><title>Valorix "
                              "Aktualisierung</title></head>\n<body>\n<h1>Valorix Aktualisierung</h1>\n" +
                              markers + "</body>\n</html>\n";
+    // The served files first, the page that announces them last.
     const std::string mapTemp = WriteTemporaryBeside(mapPath, r.content);
-    const std::string pageTemp = mapTemp.empty() ? std::string() : WriteTemporaryBeside(pagePath, page);
-    if (pageTemp.empty() || !ReplaceWithTemporary(mapTemp, mapPath)) {
-        if (!mapTemp.empty()) std::remove(mapTemp.c_str());
+    const std::string formatsTemp = mapTemp.empty() ? std::string()
+                                                    : WriteTemporaryBeside(formatsPath, ReadWhole(formatsSource));
+    const std::string pageTemp = formatsTemp.empty() ? std::string() : WriteTemporaryBeside(pagePath, page);
+    if (pageTemp.empty() || !ReplaceWithTemporary(mapTemp, mapPath) || !ReplaceWithTemporary(formatsTemp, formatsPath)) {
+        for (const std::string& t : {mapTemp, formatsTemp, pageTemp})
+            if (!t.empty()) std::remove(t.c_str());
         err << "valorix-check: '" << VisibleControls(NativeSeparators(folder)) << "' kann nicht beschrieben werden\n";
         return 2;
     }
@@ -268,6 +302,8 @@ int PublishScl(const Invocation& i) {
     i.out << Format("SCL-Verzeichnis mit %d Instituten (Stand %s) nach '%s' geschrieben.", r.banks, r.stand.c_str(),
                     VisibleControls(NativeSeparators(mapPath)).c_str())
           << '\n'
+          << "Fristen der Formate (Stand " << formats->stand << ") nach '"
+          << VisibleControls(NativeSeparators(formatsPath)) << "' geschrieben.\n"
           << "Statusseite nach '" << VisibleControls(NativeSeparators(pagePath)) << "' geschrieben.\n";
     return 0;
 }

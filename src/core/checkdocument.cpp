@@ -19,6 +19,7 @@
 #include "rules/scldirectory.h"
 #include "rules/eventrules.h"
 #include "rules/findings.h"
+#include "rules/lifecycle.h"
 #include "rules/treerules.h"
 #include "xml/textcolumns.h"
 #include "xml/textpage.h"
@@ -237,7 +238,12 @@ void CheckDocument::BuildVerdict(bool valid, bool onlyCharset, int placement, bo
     in.edition = edition;
     in.formatCode = m_result.classification.formatCode;
     in.subtype = m_result.classification.subtype;
-    const Verdict v = ComposeVerdict(in);
+    Verdict v = ComposeVerdict(in);
+    if (m_formatEnded && v.positive) {
+        // Correct, but in a format the banks no longer take.
+        v.positive = false;
+        v.sentence = Format(msg::kVerdictFormatEnded.c_str(), path.c_str(), edition.c_str());
+    }
     if (v.positive) ++m_result.state;
     m_result.verdictPositive = v.positive;
     m_result.messages.insert(m_result.messages.begin(), v.sentence);
@@ -261,6 +267,7 @@ void CheckDocument::ResetResult() {
     m_result.classification.subset = 0;
     m_result.classification.foreignPayment = false;
     m_subsetFallback = false;
+    m_formatEnded = false;
     m_schemaPath.clear();
     m_result.classification.edition.clear();
     RevisitSclDirectory();  // the directory may have changed since the last check
@@ -588,8 +595,16 @@ bool CheckDocument::CheckText(std::string& text, const PrecheckResult& pre, cons
     m_result.classification.subset = d.subset;
     m_result.classification.foreignPayment = d.foreignPayment;
     m_subsetFallback = d.subset == 5 && det.subset != 5;
-    const std::string retired = RetiredEditionHint(d);
-    if (!retired.empty()) m_result.messages.push_back(retired);
+    // The end of the file's format, from the data folder's table (or the
+    // program's own when that is missing or damaged, which the report says).
+    // [OPTION] RETIRED "error": a format German banks no longer take fails the file
+    const LifecycleInUse lifecycle = LifecycleFor(m_app.DataFolder() + "/" + kLifecycleFileName);
+    const bool endedIsError = EqualsNoCase(Trim(m_app.Profile().GetString("OPTION", "RETIRED", "")), "error");
+    const LifecycleHint ending = FormatLifecycleHint(d, *lifecycle.table, DayOf(NowDate()), endedIsError);
+    if (!ending.text.empty()) m_result.messages.push_back(ending.text);
+    if (ending.consulted && lifecycle.source != LifecycleInUse::File)
+        m_result.messages.push_back(LifecycleFallbackHint(lifecycle.source));
+    m_formatEnded = endedIsError && ending.ended;
     const std::string schemaPath = m_app.DataFolder() + "/" + d.schemaFile;
     // Several payment blocks cannot be sent directly.
     if (d.directPossible && d.formatCode >= FormatCode::Sepade23 && d.formatCode <= FormatCode::Payment37 &&

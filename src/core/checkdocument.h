@@ -249,6 +249,9 @@ private:
     RuleTally m_tally;
     /// The subset was chosen automatically: a file the newest one rejects is tried against the older one.
     bool m_subsetFallback = false;
+    /// The file's format has ended and the profile makes that an error
+    /// (OPTION/RETIRED=error): the verdict is negative.
+    bool m_formatEnded = false;
     int m_declPosition = 1;
     /// The parser reads `m_content` as UTF-8 (declared so, or declaring no
     /// encoding): its columns then count characters, not bytes.

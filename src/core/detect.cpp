@@ -31,10 +31,6 @@ constexpr const char* kEditionAustrian5Dd = "SEPA CORE & B2B Version 5 (Österre
 // An urgent credit transfer of 2.7 or 3.0 is named as such instead of its edition.
 constexpr const char* kEditionUrgent = "Eilüberweisungen im pain.001 Format gültig seit 04.11.2013";
 
-// The DK retired every edition before data-format version 3.7 (the 2009 ISO
-// messages and the DK's own editions before them) in November 2025.
-constexpr const char* kRetired = "November 2025";
-
 #define ISO "urn:iso:std:iso:20022:tech:xsd:"
 #define SEPADE "urn:sepade:xsd:"
 #define CONXML "urn:conxml:xsd:"
@@ -50,117 +46,117 @@ constexpr bool CON = true, NO_ORDERS = true;
 // and a row with the test "" ends its step. Subset 4 and 5 of an edition
 // after 3.0 are two rows the step Exact chooses between by the subset asked.
 const EditionRow kEditions[] = {
-    // step, test, code, root, namespace, debit kind, Austrian, subset, container, no orders, retired since,
+    // step, test, code, root, namespace, debit kind, Austrian, subset, container, no orders, lifecycle entry,
     //   schema, edition
     // The editions after 3.0, told by the exact namespace of the root. The
     // later steps read every ISO namespace they do not know as one of the
     // older editions, so these rows come first; no file of an older edition
     // carries one of these namespaces.
-    {S::Exact, "", F::Payment37, "Document", ISO "pain.001.001.09", CT, 0, 5, false, false, nullptr,
+    {S::Exact, "", F::Payment37, "Document", ISO "pain.001.001.09", CT, 0, 5, false, false, "DK-3.9",
      "GBIC_5/pain.001.001.09.xsd", kEditionGbic5},
-    {S::Exact, "", F::Payment37, "Document", ISO "pain.001.001.09", CT, 0, 4, false, false, nullptr,
+    {S::Exact, "", F::Payment37, "Document", ISO "pain.001.001.09", CT, 0, 4, false, false, "DK-3.7",
      "GBIC_4/pain.001.001.09.xsd", kEditionGbic4},
-    {S::Exact, "", F::Payment37, "Document", ISO "pain.008.001.08", DD, 0, 5, false, false, nullptr,
+    {S::Exact, "", F::Payment37, "Document", ISO "pain.008.001.08", DD, 0, 5, false, false, "DK-3.9",
      "GBIC_5/pain.008.001.08.xsd", kEditionGbic5},
-    {S::Exact, "", F::Payment37, "Document", ISO "pain.008.001.08", DD, 0, 4, false, false, nullptr,
+    {S::Exact, "", F::Payment37, "Document", ISO "pain.008.001.08", DD, 0, 4, false, false, "DK-3.7",
      "GBIC_4/pain.008.001.08.xsd", kEditionGbic4},
     // Since November 2026 foreign payments are pain.001.001.09 files as well
     // (order type AXZ); the banks' own subset for them is not published, so
     // they are checked against the ISO schema.
-    {S::ForeignPayment, "", F::Payment37, "Document", ISO "pain.001.001.09", CT, 0, 0, false, false, nullptr,
+    {S::ForeignPayment, "", F::Payment37, "Document", ISO "pain.001.001.09", CT, 0, 0, false, false, "DK-3.9",
      "ISO/pain.001.001.09.xsd", kEditionForeign},
-    {S::Exact, "", F::Container37, "conxml", CONXML "container.nnn.001.GBIC4", ANY, 0, 5, CON, false, nullptr,
+    {S::Exact, "", F::Container37, "conxml", CONXML "container.nnn.001.GBIC4", ANY, 0, 5, CON, false, "DK-3.9",
      "GBIC_5/container.nnn.001.GBIC4.xsd", kEditionGbic5},
-    {S::Exact, "", F::Container37, "conxml", CONXML "container.nnn.001.GBIC4", ANY, 0, 4, CON, false, nullptr,
+    {S::Exact, "", F::Container37, "conxml", CONXML "container.nnn.001.GBIC4", ANY, 0, 4, CON, false, "DK-3.7",
      "GBIC_4/container.nnn.001.GBIC4.xsd", kEditionGbic4},
-    {S::Exact, "", F::Status37, "Document", ISO "pain.002.001.10", CT, 0, 0, false, NO_ORDERS, nullptr,
+    {S::Exact, "", F::Status37, "Document", ISO "pain.002.001.10", CT, 0, 0, false, NO_ORDERS, "DK-3.7-BERICHTE",
      "pain.002.001.10.xsd", kEditionStatus37},
-    {S::Exact, "", F::Reversal37, "Document", ISO "pain.007.001.09", CT, 0, 5, false, NO_ORDERS, nullptr,
+    {S::Exact, "", F::Reversal37, "Document", ISO "pain.007.001.09", CT, 0, 5, false, NO_ORDERS, "DK-3.9",
      "GBIC_5/pain.007.001.09.xsd", kEditionGbic5},
-    {S::Exact, "", F::Reversal37, "Document", ISO "pain.007.001.09", CT, 0, 4, false, NO_ORDERS, nullptr,
+    {S::Exact, "", F::Reversal37, "Document", ISO "pain.007.001.09", CT, 0, 4, false, NO_ORDERS, "DK-3.7",
      "GBIC_4/pain.007.001.09.xsd", kEditionGbic4},
-    {S::Exact, "", F::Camt052v8, "Document", ISO "camt.052.001.08", CT, 0, 0, false, NO_ORDERS, nullptr,
+    {S::Exact, "", F::Camt052v8, "Document", ISO "camt.052.001.08", CT, 0, 0, false, NO_ORDERS, "DK-3.7-BERICHTE",
      "camt.052.001.08.xsd", kEditionCamt37},
-    {S::Exact, "", F::Camt053v8, "Document", ISO "camt.053.001.08", CT, 0, 0, false, NO_ORDERS, nullptr,
+    {S::Exact, "", F::Camt053v8, "Document", ISO "camt.053.001.08", CT, 0, 0, false, NO_ORDERS, "DK-3.7-BERICHTE",
      "camt.053.001.08.xsd", kEditionCamt37},
-    {S::Exact, "", F::Camt054v8, "Document", ISO "camt.054.001.08", CT, 0, 0, false, NO_ORDERS, nullptr,
+    {S::Exact, "", F::Camt054v8, "Document", ISO "camt.054.001.08", CT, 0, 0, false, NO_ORDERS, "DK-3.7-BERICHTE",
      "camt.054.001.08.xsd", kEditionCamt37},
     // The Bundesbank's foreign-trade report.
-    {S::ForeignTrade, "", F::ForeignTradeReport, "LIEFERUNG-AWZEL", kBbkNamespace, CT, 0, 0, false, false, nullptr,
+    {S::ForeignTrade, "", F::ForeignTradeReport, "LIEFERUNG-AWZEL", kBbkNamespace, CT, 0, 0, false, false, "EMW",
      "BbkXmwAwzel.xsd", kEditionEmw},
     // The statements of 2.x; any other camt namespace is checked as a credit transfer.
-    {S::Statement, ":camt.052", F::Camt052, "Document", ISO "camt.052.001.02", CT, 0, 0, false, NO_ORDERS, nullptr,
+    {S::Statement, ":camt.052", F::Camt052, "Document", ISO "camt.052.001.02", CT, 0, 0, false, NO_ORDERS, "CAMT-2",
      "ZKA.camt.052.001.02.v02.xsd", kEditionCamt},
-    {S::Statement, ":camt.053", F::Camt053, "Document", ISO "camt.053.001.02", CT, 0, 0, false, NO_ORDERS, nullptr,
+    {S::Statement, ":camt.053", F::Camt053, "Document", ISO "camt.053.001.02", CT, 0, 0, false, NO_ORDERS, "CAMT-2",
      "ZKA.camt.053.001.02.v02.xsd", kEditionCamt},
-    {S::Statement, ":camt.054", F::Camt054, "Document", ISO "camt.054.001.02", CT, 0, 0, false, NO_ORDERS, nullptr,
+    {S::Statement, ":camt.054", F::Camt054, "Document", ISO "camt.054.001.02", CT, 0, 0, false, NO_ORDERS, "CAMT-2",
      "ZKA.camt.054.001.02.v02.xsd", kEditionCamt},
     // The Austrian variants.
-    {S::AustrianIban, "", F::Edition27, "Document", ISO "pain.001.001.03", CT, 2, 0, false, false, nullptr,
+    {S::AustrianIban, "", F::Edition27, "Document", ISO "pain.001.001.03", CT, 2, 0, false, false, "AT",
      "ISO.A.pain.001.001.03.xsd", kEditionAustrian5Ct},
-    {S::AustrianIban, "", F::Edition27, "Document", ISO "pain.008.001.02", DD, 2, 0, false, false, nullptr,
+    {S::AustrianIban, "", F::Edition27, "Document", ISO "pain.008.001.02", DD, 2, 0, false, false, "AT",
      "ISO.A.pain.008.001.02.xsd", kEditionAustrian5Dd},
     {S::Austrian, "pain.001.001.03 payments:003", F::Edition27, "Document", "ISO:pain.001.001.03:APC:STUZZA:payments:003",
-     CT, 1, 0, false, false, nullptr, "ISO.pain.001.001.03.austrian.003.xsd", kEditionAustrian5Ct},
+     CT, 1, 0, false, false, "AT", "ISO.pain.001.001.03.austrian.003.xsd", kEditionAustrian5Ct},
     {S::Austrian, "pain.001.001.03", F::Edition25, "Document", "ISO:pain.001.001.03:APC:STUZZA:payments:001", CT, 1, 0,
-     false, false, nullptr, "ISO.pain.001.001.03.austrian.001.xsd", kEditionAustrian3Ct},
+     false, false, "AT", "ISO.pain.001.001.03.austrian.001.xsd", kEditionAustrian3Ct},
     {S::Austrian, "", F::Edition24, "Document", "APC:STUZZA:payments:ISO:pain:001:001:02:austrian:002", CT, 1, 0, false,
-     false, nullptr, "ISO.pain.001.001.02.austrian.002.xsd", kEditionAustrian2Ct},
+     false, "AT", "ISO.pain.001.001.02.austrian.002.xsd", kEditionAustrian2Ct},
     {S::Austrian, "pain.008.001.02 payments:003", F::Edition27, "Document", "ISO:pain.008.001.02:APC:STUZZA:payments:003",
-     DD, 1, 0, false, false, nullptr, "ISO.pain.008.001.02.austrian.003.xsd", kEditionAustrian5Dd},
+     DD, 1, 0, false, false, "AT", "ISO.pain.008.001.02.austrian.003.xsd", kEditionAustrian5Dd},
     {S::Austrian, "pain.008.001.02", F::Edition25, "Document", "ISO:pain.008.001.02:APC:STUZZA:payments:001", DD, 1, 0,
-     false, false, nullptr, "ISO.pain.008.001.02.austrian.001.xsd", kEditionAustrian3Dd},
+     false, false, "AT", "ISO.pain.008.001.02.austrian.001.xsd", kEditionAustrian3Dd},
     {S::Austrian, "", F::Edition24, "Document", "APC:STUZZA:payments:ISO:pain:008:001:01:austrian:002", DD, 1, 0, false,
-     false, nullptr, "ISO.pain.008.001.01.austrian.002.xsd", kEditionAustrian2Dd},
+     false, "AT", "ISO.pain.008.001.01.austrian.002.xsd", kEditionAustrian2Dd},
     // The ISO messages of 2.5 to 3.0; an ISO namespace none of them names is 2.5.
-    {S::Iso, "003.03", F::Edition27, "Document", ISO "pain.001.003.03", CT, 0, 0, false, false, kRetired,
+    {S::Iso, "003.03", F::Edition27, "Document", ISO "pain.001.003.03", CT, 0, 0, false, false, "DK-2.7",
      "pain.001.003.03.xsd", kEdition27},
-    {S::Iso, "001.03", F::Edition30, "Document", ISO "pain.001.001.03", CT, 0, 0, false, false, kRetired,
+    {S::Iso, "001.03", F::Edition30, "Document", ISO "pain.001.001.03", CT, 0, 0, false, false, "DK-3.0",
      "pain.001.001.03.xsd", kEdition30},
-    {S::Iso, "", F::Edition25, "Document", ISO "pain.001.002.03", CT, 0, 0, false, false, kRetired,
+    {S::Iso, "", F::Edition25, "Document", ISO "pain.001.002.03", CT, 0, 0, false, false, "DK-2.3-2.6",
      "pain.001.002.03.xsd", kEdition25},
-    {S::Iso, "001.02", F::Edition30, "Document", ISO "pain.008.001.02", DD, 0, 0, false, false, kRetired,
+    {S::Iso, "001.02", F::Edition30, "Document", ISO "pain.008.001.02", DD, 0, 0, false, false, "DK-3.0",
      "pain.008.001.02.xsd", kEdition30},
-    {S::Iso, "003.02", F::Edition27, "Document", ISO "pain.008.003.02", DD, 0, 0, false, false, kRetired,
+    {S::Iso, "003.02", F::Edition27, "Document", ISO "pain.008.003.02", DD, 0, 0, false, false, "DK-2.7",
      "pain.008.003.02.xsd", kEdition27},
-    {S::Iso, "", F::Edition25, "Document", ISO "pain.008.002.02", DD, 0, 0, false, false, kRetired,
+    {S::Iso, "", F::Edition25, "Document", ISO "pain.008.002.02", DD, 0, 0, false, false, "DK-2.3-2.6",
      "pain.008.002.02.xsd", kEdition25},
     // 2.4 and 2.3.
-    {S::Swift, "", F::Edition24, "Document", SWIFT "pain.001.002.02", CT, 0, 0, false, false, kRetired,
+    {S::Swift, "", F::Edition24, "Document", SWIFT "pain.001.002.02", CT, 0, 0, false, false, "DK-2.3-2.6",
      "pain.001.002.02.xsd", kEdition24},
-    {S::Swift, "", F::Edition24, "Document", SWIFT "pain.008.002.01", DD, 0, 0, false, false, kRetired,
+    {S::Swift, "", F::Edition24, "Document", SWIFT "pain.008.002.01", DD, 0, 0, false, false, "DK-2.3-2.6",
      "pain.008.002.01.xsd", kEdition24},
-    {S::Grouped, "", F::Grouped23, "Document", SEPADE "pain.001.001.02.grp", CT, 0, 0, false, false, kRetired,
+    {S::Grouped, "", F::Grouped23, "Document", SEPADE "pain.001.001.02.grp", CT, 0, 0, false, false, "DK-2.3-2.6",
      "pain.001.001.02.grp.xsd", kEdition23},
-    {S::Grouped, "", F::Grouped23, "Document", SEPADE "pain.008.001.01.grp", DD, 0, 0, false, false, kRetired,
+    {S::Grouped, "", F::Grouped23, "Document", SEPADE "pain.008.001.01.grp", DD, 0, 0, false, false, "DK-2.3-2.6",
      "pain.008.001.01.grp.xsd", kEdition23},
-    {S::Sepade, "", F::Sepade23, "Document", SEPADE "pain.001.001.02", CT, 0, 0, false, false, kRetired,
+    {S::Sepade, "", F::Sepade23, "Document", SEPADE "pain.001.001.02", CT, 0, 0, false, false, "DK-2.3-2.6",
      "pain.001.001.02.xsd", kEdition23},
-    {S::Sepade, "", F::Sepade23, "Document", SEPADE "pain.008.001.01", DD, 0, 0, false, false, kRetired,
+    {S::Sepade, "", F::Sepade23, "Document", SEPADE "pain.008.001.01", DD, 0, 0, false, false, "DK-2.3-2.6",
      "pain.008.001.01.xsd", kEdition23},
     // The containers up to 3.0; a conxml namespace none of them names is 2.4.
     {S::SepadeContainer, "", F::SepadeContainer23, "sepade", SEPADE "pain.001.001.02.con", CT, 0, 0, CON, false,
-     kRetired, "pain.001.001.02.con.xsd", kEdition23},
+     "DK-2.3-2.6", "pain.001.001.02.con.xsd", kEdition23},
     {S::SepadeContainer, "", F::SepadeContainer23, "sepade", SEPADE "pain.008.001.01.con", DD, 0, 0, CON, false,
-     kRetired, "pain.008.001.01.con.xsd", kEdition23},
+     "DK-2.3-2.6", "pain.008.001.01.con.xsd", kEdition23},
     {S::Container, "nnn.002.02", F::Container25, "conxml", CONXML "container.nnn.002.02", ANY, 0, 0, CON, false,
-     kRetired, "container.nnn.002.02.xsd", kEdition25},
+     "DK-2.3-2.6", "container.nnn.002.02.xsd", kEdition25},
     {S::Container, "nnn.003.02", F::Container27, "conxml", CONXML "container.nnn.003.02", ANY, 0, 0, CON, false,
-     kRetired, "container.nnn.003.02.xsd", kEdition27},
+     "DK-2.7", "container.nnn.003.02.xsd", kEdition27},
     {S::Container, "nnn.001.02", F::Container30, "conxml", CONXML "container.nnn.001.02", ANY, 0, 0, CON, false,
-     kRetired, "container.nnn.001.02.xsd", kEdition30},
-    {S::Container, "", F::Container24, "conxml", CONXML "container.nnn.002", ANY, 0, 0, CON, false, kRetired,
+     "DK-3.0-CONTAINER", "container.nnn.001.02.xsd", kEdition30},
+    {S::Container, "", F::Container24, "conxml", CONXML "container.nnn.002", ANY, 0, 0, CON, false, "DK-2.3-2.6",
      "container.nnn.002.xsd", kEdition24Container},
-    // The status reports of the retired editions: a file of one is checked as
-    // its edition's credit transfer (whose namespace it then misses), and
-    // told that its own message is no longer accepted.
-    {S::None, "", F::Edition24, "Document", SWIFT "pain.002.002.02", CT, 0, 0, false, NO_ORDERS, kRetired, nullptr,
+    // The status reports of the editions up to 3.0: a file of one is checked
+    // as its edition's credit transfer (whose namespace it then misses), and
+    // told when its own message is no longer sent.
+    {S::None, "", F::Edition24, "Document", SWIFT "pain.002.002.02", CT, 0, 0, false, NO_ORDERS, "DK-2.3-2.6", nullptr,
      kEdition24},
-    {S::None, "", F::Edition25, "Document", ISO "pain.002.002.03", CT, 0, 0, false, NO_ORDERS, kRetired, nullptr,
+    {S::None, "", F::Edition25, "Document", ISO "pain.002.002.03", CT, 0, 0, false, NO_ORDERS, "DK-2.3-2.6", nullptr,
      kEdition25},
-    {S::None, "", F::Edition27, "Document", ISO "pain.002.003.03", CT, 0, 0, false, NO_ORDERS, kRetired, nullptr,
+    {S::None, "", F::Edition27, "Document", ISO "pain.002.003.03", CT, 0, 0, false, NO_ORDERS, "DK-2.7", nullptr,
      kEdition27},
-    {S::None, "", F::Edition30, "Document", ISO "pain.002.001.03", CT, 0, 0, false, NO_ORDERS, kRetired, nullptr,
+    {S::None, "", F::Edition30, "Document", ISO "pain.002.001.03", CT, 0, 0, false, NO_ORDERS, "DK-3.0", nullptr,
      kEdition30},
 };
 
@@ -363,17 +359,32 @@ void NamespaceChecks(const DetectInput& in, Detection& d, std::vector<std::strin
 
 std::span<const EditionRow> Editions() { return kEditions; }
 
-std::string RetiredEditionHint(const Detection& d) {
-    if (d.stopped || !d.row || !d.row->retired || d.austrianVariant != 0) return {};
-    // The hint names the file's own message: a status report of a retired
-    // edition is checked as its credit transfer, but named as itself.
-    for (const EditionRow& e : kEditions) {
-        if (!e.retired || d.fileNamespace != e.ns) continue;
-        std::string message = MessageOf(e.ns);
-        if (EndsWith(message, ".grp") || EndsWith(message, ".con")) message.resize(message.size() - 4);
-        return Format(msg::kRetiredEdition.c_str(), message.c_str(), A(e.retired).c_str());
+LifecycleHint FormatLifecycleHint(const Detection& d, const LifecycleTable& table, CalendarDay today, bool endedIsError) {
+    LifecycleHint hint;
+    if (d.stopped || !d.row || d.austrianVariant != 0) return hint;
+    // The hint names the file's own message: a status report of an older
+    // edition is checked as its credit transfer, but named as itself. Of the
+    // rows of one namespace (the DK subsets) the detected one counts.
+    const EditionRow* row = d.fileNamespace == d.row->ns ? d.row : nullptr;
+    for (const EditionRow& e : kEditions)
+        if (!row && d.fileNamespace == e.ns) row = &e;
+    if (!row) return hint;
+    hint.consulted = true;
+    const LifecycleEntry* entry = table.Find(row->lifecycle);
+    if (!entry || entry->until == 0) return hint;
+    std::string message = MessageOf(row->ns);
+    if (EndsWith(message, ".grp") || EndsWith(message, ".con")) message.resize(message.size() - 4);
+    // Status reports and statements come from the bank: it stops sending them.
+    const char* verb = StartsWith(message, "pain.002") || StartsWith(message, "camt.") ? "versandt" : "angenommen";
+    const std::string date = DayText(entry->until);
+    hint.ended = today >= entry->until;
+    if (!hint.ended) {
+        hint.text = Format(msg::kFormatEnds.c_str(), message.c_str(), date.c_str(), verb);
+    } else {
+        const std::string severity = endedIsError ? "Fehler" : "Warnung";
+        hint.text = Format(msg::kFormatEnded.c_str(), severity.c_str(), message.c_str(), date.c_str(), verb);
     }
-    return {};
+    return hint;
 }
 
 bool LooksLikeForeignPayment(const std::string& text) {

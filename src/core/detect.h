@@ -15,8 +15,9 @@
 // container and whether German banks still accept it. DetectFormat runs the
 // sequence of tests; each test is a step that picks one of the step's
 // rows, and the rows of a step are tried in table order, so the table keeps
-// its rows in the order of the tests. Schema selection, the retired-edition
-// hint and the edition the reports name all read the same row.
+// its rows in the order of the tests. Schema selection, the hint on the
+// edition's end (through the row's entry of the lifecycle table) and the
+// edition the reports name all read the same row.
 //
 // Adding an edition:
 //  - one row in kEditions (one per debit kind and per DK subset where the
@@ -24,6 +25,8 @@
 //    An edition with a namespace of its own is a row of the step Exact; a
 //    new version of the messages after 3.0 keeps their format code (11 to
 //    14), so the rules read it as they read the versions before it;
+//  - the key of its entry in the lifecycle table (src/rules/lifecycle.cpp),
+//    a new entry there when its dates are its own;
 //  - its schema, when it is new, one line in VALORIX_SCHEMA_ROWS
 //    (cmake/EmbedSchemas.cmake), which gives the schema its id;
 //  - one case in the table test of tests/test_detect.cpp
@@ -34,6 +37,7 @@
 #include <vector>
 
 #include "rules/classification.h"
+#include "rules/lifecycle.h"
 
 namespace valorix {
 
@@ -88,10 +92,10 @@ struct EditionRow {
     int austrian;      ///< Austrian variant: 0, 1 (STUZZA namespace), 2 (ISO namespace, Austrian IBAN)
     int subset;        ///< DK subset (4 or 5) of the schema; 0 for the other editions
     bool container;
-    bool noOrders;        ///< statements, status reports, reversals: no payment orders
-    const char* retired;  ///< since when German banks no longer accept it (UTF-8), or null
-    const char* schema;   ///< in the data folder; null for a row never picked
-    const char* edition;  ///< UTF-8 edition text of the verdict
+    bool noOrders;          ///< statements, status reports, reversals: no payment orders
+    const char* lifecycle;  ///< the key of its entry in the lifecycle table
+    const char* schema;     ///< in the data folder; null for a row never picked
+    const char* edition;    ///< UTF-8 edition text of the verdict
 };
 
 /// The edition table, in the order of the tests.
@@ -131,10 +135,17 @@ bool LooksLikeForeignPayment(const std::string& text);
 /// chosen by the text, never here.
 SchemaChoice SelectSchema(FormatCode formatCode, bool directDebit, int austrianVariant, int subset = 5);
 
-/// The hint for an edition German banks no longer accept (CP1252), or "". It
-/// names the message of the file's own namespace; a namespace that is no
-/// retired edition's gets none, whatever schema the file is checked with.
-std::string RetiredEditionHint(const Detection& d);
+/// The hint on the end of the file's format (CP1252).
+struct LifecycleHint {
+    std::string text;        ///< "" when the format has no end date in the table
+    bool ended = false;      ///< the end date is today or earlier
+    bool consulted = false;  ///< the file's namespace is an edition's, so the table was asked
+};
+/// The hint names the message of the file's own namespace and the end date
+/// of its edition's entry in `table`: "Hinweis: ... ab dem" before it,
+/// "Warnung: ... seit dem" (with `endedIsError`, "Fehler: ...") from that day
+/// on. A namespace that is no edition's, and an Austrian file, get none.
+LifecycleHint FormatLifecycleHint(const Detection& d, const LifecycleTable& table, CalendarDay today, bool endedIsError);
 
 /// Runs detection and the structural and namespace checks; appends their
 /// messages (CP1252) to `messages`. `subtype` is the value before detection.

@@ -59,14 +59,19 @@ inline const std::string kNamespaceMismatch =
 inline const std::string kForeignPayment =
     A("Hinweis: Auslandszahlung (pain.001.001.09, Auftragsart AXZ): geprüft gegen das ISO-Schema; die Teilmenge "
       "Ihrer Bank für Auslandszahlungen liegt nicht vor, ihre zusätzlichen Regeln sind nicht geprüft.");
-inline const std::string kRetiredEdition =
-    A("Hinweis: Das Format %s wird von deutschen Banken seit %s nicht mehr angenommen!");
+/// The end of a format: its message, the date and "angenommen" or "versandt".
+inline const std::string kFormatEnds = A("Hinweis: Das Format %s wird von deutschen Banken ab dem %s nicht mehr %s!");
+/// The same from that day on, "Warnung" or "Fehler" first.
+inline const std::string kFormatEnded = A("%s: Das Format %s wird von deutschen Banken seit dem %s nicht mehr %s!");
 
 // Verdict
 inline const std::string kVerdictValid = A("'%s' enthält ein korrektes SEPA XML Dokument (%s)!");
 inline const std::string kVerdictValidEmw = A("'%s' enthält eine korrekte EMW Einlieferung!");
 inline const std::string kVerdictValidCamt = A("'%s' enthält ein korrektes CAMT%s Dokument (%s)!");
 inline const std::string kVerdictValidStatus = A("'%s' enthält einen korrekten Statusbericht pain.002 (%s)!");
+/// A file of a format German banks no longer take (profile OPTION/RETIRED=error).
+inline const std::string kVerdictFormatEnded =
+    A("'%s' enthält ein XML Dokument (%s) in einem Format, das deutsche Banken nicht mehr verarbeiten!");
 inline const std::string kVerdictInvalid =
     A("'%s' enthält ein XML Dokument, das nicht der Schemadefinition (%s) entspricht!");
 inline const std::string kVerdictCharsetCamt =

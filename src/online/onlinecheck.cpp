@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "platform/prompt.h"
 #include "platform/strutil.h"
+#include "rules/lifecycle.h"
 #include "rules/scldirectory.h"
 
 namespace valorix {
@@ -21,6 +22,7 @@ namespace valorix {
 namespace {
 constexpr size_t kStatusPageLimit = 64 * 1024;
 constexpr size_t kDirectoryLimit = 8 * 1024 * 1024;  // the Bundesbank's has a few thousand banks
+constexpr size_t kLifecycleLimit = 64 * 1024;        // a dozen entries
 
 const char* const kCannotCheck = "Der aktuelle Stand der SCL Datei kann Online nicht geprüft werden!";
 const char* const kIncomplete = "Die Daten konnten nicht vollständig heruntergeladen werden!";
@@ -66,6 +68,9 @@ StatusPage ParseStatusPage(const std::string& answer) {
     }
     const size_t d = answer.find(kDate);
     page.dateField = d == std::string::npos ? answer : answer.substr(d + kDate.size(), 8);
+    static const std::string kFormats = "FORMATE : #";
+    const size_t f = answer.find(kFormats);
+    if (f != std::string::npos) page.formatsDate = answer.substr(f + kFormats.size(), 8);
     return page;
 }
 
@@ -125,6 +130,8 @@ OnlineOutcome RunOnlineCheck(AppValues& app, IPrompt& prompt, const OnlineSettin
                                          : A("Die Statusseite enthält kein Datum des SCL Verzeichnisses.")));
         return OnlineOutcome::Failed;
     }
+    // A newer table of the formats' dates is fetched without a question.
+    if (!page.formatsDate.empty()) DownloadLifecycleTable(app, prompt, settings, windowVisible, page.formatsDate);
     // The program update offer.
     if (!page.version.empty() && !app.UpdateUrl().empty() && CompareVersions(page.version, app.Version()) > 0) {
         if (prompt.AskYesNo(A("Es liegt eine neue Version des Valorix vor.") +
@@ -219,6 +226,76 @@ SclDownload DownloadSclDirectory(AppValues& app, IPrompt& prompt, const OnlineSe
         return finish(SclDownload::Failed, message);
     }
     app.SetSclStand(stand);
+    return finish(SclDownload::Replaced, message);
+}
+
+namespace {
+
+// The STAND of a valid table at `path`, "" for none.
+std::string LifecycleStand(const std::string& path) {
+    const Outcome<LifecycleTable> t = ReadLifecycleFile(path);
+    return t ? t->stand : std::string();
+}
+
+// YYYYMMDD of a real day of this century at most a year after today.
+bool IsPlausibleDate(const std::string& date) {
+    return date.size() == 8 && StartsWith(date, "20") && IsPlausibleStand(date.substr(2));
+}
+
+}  // namespace
+
+SclDownload DownloadLifecycleTable(AppValues& app, IPrompt& prompt, const OnlineSettings& settings, bool windowVisible,
+                                   const std::string& announced) {
+    SclDownload result;
+    auto finish = [&](SclDownload::Outcome outcome, const std::string& message) {
+        result.outcome = outcome;
+        result.message = message;
+        if (!message.empty()) prompt.Message(message);
+        return result;
+    };
+    const std::string target = app.DataFolder() + "/" + kLifecycleFileName;
+    // Nothing newer announced: nothing to do, nothing to say.
+    if (!IsPlausibleDate(announced) || announced <= LifecycleStand(target)) return finish(SclDownload::NotNewer, "");
+    const char* const kNotTaken = "Die Fristen der Formate konnten nicht aktualisiert werden!";
+    if (!settings.Configured()) return finish(SclDownload::Failed, A(kNotTaken) + "\r\n" + A(kNoUpdateServer));
+    // The SCL directory's lock: one download at a time writes the data folder.
+    FileLock lock(app.SclTargetPath() + ".lock");
+    if (!lock.Held())
+        return finish(SclDownload::Busy, A(kNotTaken) + "\r\n" + A("Ein anderer Programmlauf lädt gerade herunter."));
+    RemoveLeftovers(target);
+    const std::string installed = LifecycleStand(target);  // another run may have replaced it meanwhile
+    std::string temporary = target + ".down-XXXXXX";
+    const int fd = CreateUniqueFile(temporary);
+    if (fd < 0)
+        return finish(SclDownload::Failed, A(kNotTaken) + "\r\n" + A("Die Datei ") + ShownPath(temporary) +
+                                               A(" kann nicht angelegt werden."));
+    HttpClient client(settings, prompt, windowVisible);
+    const HttpAnswer got = client.GetFile("/valorix/NVFORMAT.INI", fd, kLifecycleLimit, settings.downloadDeadlineMs,
+                                          "DOWNLOAD_DEADLINE_MS");
+    const bool synced = got.Succeeded() && SyncDescriptor(fd);
+    CloseDescriptor(fd);
+    auto discard = [&](SclDownload::Outcome outcome, const std::string& message) {
+        std::remove(temporary.c_str());
+        return finish(outcome, message);
+    };
+    if (!got.Succeeded() || got.bytes == 0)
+        return discard(SclDownload::Failed, A(kNotTaken) + "\r\n" + A(kIncomplete) + "\r\n" +
+                                                (got.cause.empty() ? A("Der Server lieferte keine Daten.") : got.cause));
+    if (!synced)
+        return discard(SclDownload::Failed, A(kNotTaken) + "\r\n" + A("Die Daten können nicht gespeichert werden."));
+    const Outcome<LifecycleTable> check = ReadLifecycleFile(temporary);
+    if (!check)
+        return discard(SclDownload::Failed,
+                       A("Die heruntergeladenen Fristen der Formate sind fehlerhaft und wurden nicht übernommen!\r\n") +
+                           check.Message());
+    if (!IsPlausibleDate(check->stand) || check->stand <= installed) return discard(SclDownload::NotNewer, "");
+    const std::string& stand = check->stand;
+    const std::string message = Format("Die Fristen der Formate (Stand %s.%s.%s) wurden aktualisiert.",
+                                       stand.substr(6, 2).c_str(), stand.substr(4, 2).c_str(),
+                                       stand.substr(0, 4).c_str());
+    if (!ReplaceWithTemporary(temporary, target))
+        return finish(SclDownload::Failed, A(kNotTaken) + "\r\n" + A("Sie konnten nicht als ") + ShownPath(target) +
+                                               A(" geschrieben werden."));
     return finish(SclDownload::Replaced, message);
 }
 

@@ -18,9 +18,10 @@ struct StatusPage {
     std::string url;         ///< the update page ("URL : #"), empty when none or not closed
     bool urlMarker = false;  ///< the version's "URL : #" marker was found (the address is stored then)
     std::string dateField;  ///< after "STAND2 : #": 8 characters (fewer at the end); the whole answer without the marker
+    std::string formatsDate;  ///< after "FORMATE : #": the table of the formats' dates, 8 characters; "" without the marker
 };
 
-/// Reads the three markers "PRGVER : #", "URL : #" and "STAND2 : #".
+/// Reads the markers "PRGVER : #", "URL : #", "STAND2 : #" and "FORMATE : #".
 StatusPage ParseStatusPage(const std::string& answer);
 
 /// Only http and https addresses without control characters or blanks are
@@ -61,6 +62,14 @@ struct SclDownload {
 /// synced, renamed, the folder synced); a second download meanwhile, from
 /// this or another process, is refused while the first holds the lock.
 SclDownload DownloadSclDirectory(AppValues& app, IPrompt& prompt, const OnlineSettings& settings, bool windowVisible);
+
+/// The download of the update server's table of the formats' dates
+/// ("NVFORMAT.INI") into the data folder, when the status page names one
+/// newer than the installed table: as the SCL directory's, under its lock,
+/// only a complete, valid and newer table replaces the installed one, in one
+/// step. RunOnlineCheck runs it without a question; it says what it did.
+SclDownload DownloadLifecycleTable(AppValues& app, IPrompt& prompt, const OnlineSettings& settings, bool windowVisible,
+                                   const std::string& announced);
 
 /// The result of the start-up check in the window: a newer program's page is
 /// opened (true: the program should close), or the browser cannot start.
