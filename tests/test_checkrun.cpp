@@ -194,9 +194,10 @@ TEST_F(CheckRun, DkSubsetChoice) {
         {"another currency, pinned to GBIC_4", chf, 4, valid + foreign + ")!", "ISO", ""},
         // the address gets no guideline warning in these editions
         {"only GBIC_5 accepts it", hybrid, 0, valid + gbic5 + ")!", "GBIC_5", ""},
-        {"pinned to GBIC_4", hybrid, 4, invalid + gbic4 + ") entspricht!", "GBIC_4", "element 'AdrLine' is not allowed"},
+        {"pinned to GBIC_4", hybrid, 4, invalid + gbic4 + ") entspricht!", "GBIC_4",
+         "Das Element Adresszeile <AdrLine> im Element Anschrift <PstlAdr> ist nicht erlaubt"},
         {"neither: the newest one's findings", threeLines, 0, invalid + gbic5 + ") entspricht!", "GBIC_5",
-         "element 'AdrLine' is not allowed"},
+         "In der Anschrift sind höchstens zwei Adresszeilen <AdrLine> erlaubt"},
         // the rule's error fails the file in both modes
         {"a rule's finding stays", badIban, 0, invalid + foreign + ") entspricht!", "ISO", "IBAN ungültig!"},
     };
@@ -220,7 +221,7 @@ TEST_F(CheckRun, DkSubsetChoice) {
             } else {
                 bool found = false;
                 for (const std::string& t : findings) found = found || StartsWith(t, c.finding);
-                EXPECT_TRUE(found) << where;
+                EXPECT_TRUE(found) << where << ::testing::PrintToString(findings);
                 if (ruleFinding) {
                     EXPECT_EQ(findings.size(), 1u) << where;
                 }

@@ -95,7 +95,8 @@ TEST_F(Cli, PrintsVerdictAndFindings) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "'" + bad +
                          "' ist kein oder ein formal fehlerhaftes XML Dokument!\n"
-                         "Zeile 3/3 : expected end of tag 'x'\n'" +
+                         "Zeile 3/3 : Hier wird das Ende-Tag </x> erwartet; jedes Element muss mit seinem eigenen Ende-Tag "
+                         "geschlossen werden\n'" +
                          m_example + "' enthält ein korrektes SEPA XML Dokument (3.0 aktuell ab 20.11.2016)!\n" +
                          kRetiredCt30 + "\n");
 }
@@ -178,15 +179,16 @@ TEST_F(Cli, JsonOnePerFile) {
             "entspricht!\",\"Erlaubte Kodierungen sind UTF-8 und ISO-8859, die Datei enthält keine "
             "Angabe!\",\"" +
             kRetiredCt30 +
-            "\"],\"details\":[{\"text\":\"element 'Document' is not allowed for content model "
-            "'(CstmrCdtTrfInitn)'\",\"line\":2,\"column\":67,\"kind\":0,\"severity\":\"error\"}],\"report\":[{\"text\":\"'" +
+            "\"],\"details\":[{\"text\":\"Das Element Dokument <Document> im Element Dokument <Document> ist nicht "
+            "erlaubt\",\"line\":2,\"column\":67,\"kind\":0,\"severity\":\"error\",\"code\":\"S002\","
+            "\"parserText\":\"element 'Document' is not allowed for content model '(CstmrCdtTrfInitn)'\"}],\"report\":[{\"text\":\"'" +
             bad +
             "' enthält ein XML Dokument, das nicht der Schemadefinition (3.0 aktuell ab 20.11.2016) "
             "entspricht!\",\"position\":0},{\"text\":\"Erlaubte Kodierungen sind UTF-8 und "
             "ISO-8859, die Datei enthält keine Angabe!\",\"position\":0},{\"text\":\"" +
             kRetiredCt30 +
             "\",\"position\":0},{\"text\":\"Zeile 2/67 : "
-            "element 'Document' is not allowed for content model '(CstmrCdtTrfInitn)'\",\"position\":"
+            "Das Element Dokument <Document> im Element Dokument <Document> ist nicht erlaubt\",\"position\":"
             "22}]}");
 }
 
@@ -300,14 +302,17 @@ TEST_F(Cli, RetiredEditionHintOfAMismatchedNamespace) {
         "erforderlichen Namensraum '" +
         iso +
         "pain.001.001.03'\nWarnung: Das Format pain.002.001.03 wird von deutschen "
-        "Banken seit dem 14.11.2026 nicht mehr versandt!\nZeile 2/66 : no declaration found for element 'Document'\n'" +
+        "Banken seit dem 14.11.2026 nicht mehr versandt!\nZeile 2/66 : Das Wurzelelement <Document> ist mit diesem Namensraum im Schema nicht vorgesehen; bitte "
+        "den Namensraum prüfen\n'" +
         debit +
         "' enthält ein XML Dokument, das nicht der Schemadefinition (2.5/2.6 aktuell bis 03.11.2013) entspricht!"
         "\nDer Namensraum '" +
         iso +
         "pain.008.001.10' des Wurzelelements 'Document' entspricht nicht dem erforderlichen "
         "Namensraum '" +
-        iso + "pain.008.002.02'\nZeile 2/66 : no declaration found for element 'Document'\n";
+        iso +
+        "pain.008.002.02'\nZeile 2/66 : Das Wurzelelement <Document> ist mit diesem Namensraum im Schema nicht vorgesehen; bitte "
+        "den Namensraum prüfen\n";
     for (const char* mode : {"--", "--sax"}) {
         CliRun r = Call({mode, status, debit});
         EXPECT_EQ(r.status, 1) << mode;
@@ -438,10 +443,11 @@ TEST_F(Cli, HostileFilesEndInOneFatalFinding) {
         {"nesting behind a bracket in a comment", "<!DOCTYPE Document [<!-- [ -->]>" + root + repeat("<a>", 25000),
          "Die Elemente sind tiefer als 1000 Ebenen verschachtelt, die Datei wird nicht verarbeitet!"},
         {"large entity in text", bigEntity + root + "<a>" + repeat("&e;", 4999) + "</a></Document>",
-         "entity 'e' not found"},
+         "Die Entität &e; ist nicht bekannt; bekannt sind nur &amp; &lt; &gt; &quot; und &apos;"},
         {"large entity in an attribute", bigEntity + root + "<a b=\"" + repeat("&e;", 4999) + "\"/></Document>",
-         "entity 'e' not found"},
-        {"nested entities", laughs + root + "<a>&l9;</a></Document>", "entity 'l9' not found"},
+         "Die Entität &e; ist nicht bekannt; bekannt sind nur &amp; &lt; &gt; &quot; und &apos;"},
+        {"nested entities", laughs + root + "<a>&l9;</a></Document>",
+         "Die Entität &l9; ist nicht bekannt; bekannt sind nur &amp; &lt; &gt; &quot; und &apos;"},
         {"40000 attributes", root + attributes + "</Document>",
          "Ein Element trägt mehr als 256 Attribute, die Datei wird nicht verarbeitet!"},
     };
@@ -469,8 +475,8 @@ TEST_F(Cli, HostileFilesEndInOneFatalFinding) {
                              "' enthält ein XML Dokument, das nicht der Schemadefinition (3.0 aktuell ab "
                              "20.11.2016) entspricht!\n" +
                              kRetiredCt30 +
-                             "\nZeile 2/130 : empty content is not valid "
-                             "for content model '(CstmrCdtTrfInitn)'\n")
+                             "\nZeile 2/130 : Das Element Dokument <Document> darf nicht leer sein; es fehlt das "
+                             "Pflichtelement Überweisungsauftrag <CstmrCdtTrfInitn>\n")
             << mode;
     }
 }
@@ -483,7 +489,7 @@ TEST_F(Cli, HelpAndVersion) {
         std::string out;  // the whole output, or its first line when it ends in no newline
     } cases[] = {
         {{"--help"},
-         "Aufruf: valorix-check [--sax] [--json] [--data-dir ORDNER] [--scl DATEI] [--recursive] [-j N] "
+         "Aufruf: valorix-check [--sax] [--json] [--parser-text] [--data-dir ORDNER] [--scl DATEI] [--recursive] [-j N] "
          "DATEI|ORDNER|-..."},
         {{"--json", "-h", m_example}, "Aufruf: valorix-check"},
         {{"--version", "--scl", scl},
@@ -502,8 +508,8 @@ TEST_F(Cli, HelpAndVersion) {
     // One line per option.
     const std::string help = Call({"--help"}).out;
     for (const char* option :
-         {"-h, --help", "--version", "--sax", "--json", "--recursive", "--name NAME", "--html DATEI", "--data-dir",
-          "--scl", "--import-scl", "--import-blz", "--valid-from", "--update-scl", "--publish-scl"})
+         {"-h, --help", "--version", "--sax", "--json", "--parser-text", "--recursive", "--name NAME", "--html DATEI",
+          "--data-dir", "--scl", "--import-scl", "--import-blz", "--valid-from", "--update-scl", "--publish-scl"})
         EXPECT_NE(help.find("\n  " + std::string(option)), std::string::npos) << option;
     EXPECT_FALSE(fs::exists(m_home / "data/Norvane/Valorix/pain.001.001.03.xsd"));
 }
@@ -528,8 +534,8 @@ TEST_F(Cli, StandardInput) {
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.out,
               "'-' beginnt nicht mit einer XML Deklaration (<?xml ...)!\n'-' ist kein oder ein formal fehlerhaftes "
-              "XML Dokument!\nZeile 1/11 : input ended before all started tags were ended; last tag started is "
-              "'Document'\n");
+              "XML Dokument!\nZeile 1/11 : Die Datei endet, bevor alle Elemente geschlossen sind; es fehlt mindestens das "
+              "Ende-Tag </Document> (ist die Datei vollständig?)\n");
     // Standard input is read once; a name belongs to it.
     for (const auto& args : {std::vector<std::string>{"-", "-"}, std::vector<std::string>{"--name", "x", m_example},
                              std::vector<std::string>{"--name", "x", "--import-scl", "-"}}) {
@@ -978,7 +984,8 @@ TEST_F(Cli, HostileFilesEndInAClearMessage) {
         {hidden, 1,
          "'" + hidden +
              "' ist kein oder ein formal fehlerhaftes XML Dokument!\n"
-             "Zeile 10/13 : input ended before all started tags were ended; last tag started is 'Nm'\n"
+             "Zeile 10/13 : Die Datei endet, bevor alle Elemente geschlossen sind; es fehlt mindestens das Ende-Tag "
+             "</Nm> (ist die Datei vollständig?)\n"
              "Zeile 10/13 : " +
              nulText + "\n",
          ""},

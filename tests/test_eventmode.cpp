@@ -3,6 +3,8 @@
 // of both modes over the corpus.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -140,18 +142,22 @@ protected:
         std::istringstream in(xml);
         m_result = CheckAndFill(*m_doc, *m_view, {in, path});
         std::vector<std::string> out;
-        for (const auto& l : m_output.Lines()) out.push_back(U8(l.text));
+        m_parserLines.clear();
+        for (const auto& l : m_output.Lines()) {
+            out.push_back(U8(l.text));
+            if (!l.parserText.empty()) m_parserLines.insert(out.back());
+        }
         return out;
     }
     /// The report's finding lines that come from the rules (not the schema).
-    static std::vector<std::string> RuleLines(const std::vector<std::string>& report) {
+    /// (Of the last report: the parser's lines are those with its own text beside them.)
+    std::vector<std::string> RuleLines(const std::vector<std::string>& report) const {
         std::vector<std::string> out;
         for (const auto& l : report)
-            if (StartsWith(l, "Zeile") && l.find(" : element '") == std::string::npos &&
-                l.find(" : missing elements") == std::string::npos && l.find(" : value '") == std::string::npos)
-                out.push_back(l);
+            if (StartsWith(l, "Zeile") && !m_parserLines.count(l)) out.push_back(l);
         return out;
     }
+    std::set<std::string> m_parserLines;
 
     std::unique_ptr<CheckDocument> m_doc;
     StructureModel m_rows;
@@ -640,13 +646,8 @@ TEST_F(EventMode, FindingsStandAfterTheirOwnElementInBothModes) {
         After(text, 6, "</IBAN>") + "IBAN ungültig!",
         After(text, 5, "<ElctrncSgntr/>") + "Fehler: Das Element 'ElctrncSgntr' darf derzeit nicht belegt werden!",
     };
-    // The schema's own findings (in English) are the parser's, positioned alike.
-    auto rules = [](const std::vector<std::string>& lines) {
-        std::vector<std::string> out;
-        for (const std::string& l : RuleLines(lines))
-            if (std::isupper(static_cast<unsigned char>(l[l.find(" : ") + 3]))) out.push_back(l);
-        return out;
-    };
+    // The schema's own findings are the parser's, positioned alike.
+    auto rules = [this](const std::vector<std::string>& lines) { return RuleLines(lines); };
     EXPECT_EQ(rules(Report(text, false)), tree);
     // Event mode positions its findings at the parser's end of element; it has
     // no hint for an empty reference and words the identifier without "Fehler: ".
@@ -732,7 +733,7 @@ TEST_F(EventMode, RequestedDatesAgainstTheCalendarInBothModes) {
          {"Zeile 8/40 : Warnung: Das Einzugsdatum '2026-12-14' liegt weniger als einen TARGET2-Geschäftstag in der "
           "Zukunft (frühestens 15.12.2026), die Bank wird die Lastschrift zurückweisen oder verschieben!"}},
     };
-    auto dates = [](const std::vector<std::string>& lines) {
+    auto dates = [this](const std::vector<std::string>& lines) {
         std::vector<std::string> out;
         for (const std::string& l : RuleLines(lines))
             if (l.find("TARGET2") != std::string::npos || l.find("Zukunft") != std::string::npos) out.push_back(l);

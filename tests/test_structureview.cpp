@@ -806,7 +806,10 @@ TEST(HtmlPage, QuotedGreaterThanStaysInTheValue) {
 TEST(HtmlPage, EveryFindingHasItsPlace) {
     const std::string text = "<Doc>\n <A>x</A>\n</Doc>";
     OutputLines report;
-    report.AddLine(A("Zeile 2/5 : Fehler: im Text"), static_cast<long>(text.find("x<")), Severity::Error);
+    // A parser finding: its code, and the parser's own text in small print.
+    ::valorix::Finding parser{
+        A("Zeile 2/5 : Fehler: im Text"), 2, 5, FindingKind::Error, Severity::Error, "S001", "missing <x>"};
+    report.AddFinding(parser.text, static_cast<long>(text.find("x<")), parser);
     report.AddLine(A("Zeile 3/1 : Hinweis: ohne Position"), 0, Severity::Hint);
     HtmlPageInput in;
     in.text = &text;
@@ -817,10 +820,11 @@ TEST(HtmlPage, EveryFindingHasItsPlace) {
     EXPECT_EQ(facts.checkTime, "01.12.2026 08:05:09");
     in.facts = &facts;
     const std::string shared = HtmlPage(in);
-    for (const char* part : {"<td class=\"num\">2</td><td class=\"num\">5</td><td>Fehler</td><td><a class=\"err\" "
-                             "href=\"#f0\">",
-                             "<td class=\"num\">3</td><td class=\"num\">1</td><td>Hinweis</td><td><a class=\"warn\" "
-                             "href=\"#f1\">",
+    for (const char* part : {"<td class=\"num\">2</td><td class=\"num\">5</td><td>Fehler</td><td>S001</td><td><a "
+                             "class=\"err\" href=\"#f0\">Zeile 2/5 : Fehler: im Text</a><br/><small class=\"pt\">Parser: "
+                             "missing &lt;x&gt;</small></td>",
+                             "<td class=\"num\">3</td><td class=\"num\">1</td><td>Hinweis</td><td></td><td><a "
+                             "class=\"warn\" href=\"#f1\">",
                              "id=\"f0\"", "<div class=\"msg warn\" id=\"f1\">", "<span class=\"ln\">2</span>"})
         EXPECT_NE(shared.find(part), std::string::npos) << part << "\n" << shared;
 }
@@ -849,7 +853,7 @@ TEST(HtmlPage, FindingsShowTheirSeverityNotTheirText) {
     const std::string page = HtmlPage(in);
     for (size_t i = 0; i < std::size(cases); ++i) {
         const std::string row = Format("<tr class=\"%s\"><td class=\"num\">2</td><td class=\"num\">9</td><td>%s</td>"
-                                       "<td><a class=\"%s\" href=\"#f%u\">",
+                                       "<td></td><td><a class=\"%s\" href=\"#f%u\">",
                                        cases[i].cls, cases[i].word, cases[i].cls, static_cast<unsigned>(i));
         EXPECT_NE(page.find(row), std::string::npos) << row << "\n" << page;
         const std::string message = Format("<div class=\"msg %s\" id=\"f%u\">", cases[i].cls, static_cast<unsigned>(i));
@@ -898,7 +902,7 @@ TEST_F(Fill, SchemaFindingsOfTheParserAreMarkedAtTheirElement) {
         Run(head + c.body + "\n</CstmrCdtTrfInitn></Document>");
         bool found = false;
         for (size_t i = 0; i < m_doc->Result().findings.size() && !found; ++i) {
-            if (!StartsWith(m_doc->Result().findings[i].text, c.messageStart)) continue;
+            if (!StartsWith(m_doc->Result().findings[i].parserText, c.messageStart)) continue;
             found = true;
             const long position = m_output.Lines()[m_output.Lines().size() - m_doc->Result().findings.size() + i].position;
             EXPECT_GE(position, 0) << c.name;

@@ -68,6 +68,12 @@ public:
     /// [OPTION] SAX, unless the caller forced a mode.
     bool SaxMode() const { return m_saxOverride ? *m_saxOverride : GetOptionInt("SAX", 0) != 0; }
     void ForceSaxMode(bool on) { m_saxOverride = on; }
+    /// [OPTION] PARSERTEXT: the parser's own messages are shown instead of
+    /// their German sentences, unless the caller forced a choice.
+    bool ParserTextMode() const {
+        return m_parserTextOverride ? *m_parserTextOverride : GetOptionInt("PARSERTEXT", 0) != 0;
+    }
+    void ForceParserText(bool on) { m_parserTextOverride = on; }
     int ExpandOption() const { return GetOptionInt("EXPAND", 1); }
     int ShowSecondsOption() const { return GetOptionInt("SHOWSEC", 0); }
 
@@ -115,6 +121,7 @@ private:
     bool m_spareCore = true;
     IniProfile m_profile;
     std::optional<bool> m_saxOverride;
+    std::optional<bool> m_parserTextOverride;
 };
 
 }  // namespace valorix

@@ -13,7 +13,7 @@
 namespace valorix::cli {
 
 const char* const kUsage =
-    "Aufruf: valorix-check [--sax] [--json] [--data-dir ORDNER] [--scl DATEI] [--recursive] [-j N] DATEI|ORDNER|-...\n"
+    "Aufruf: valorix-check [--sax] [--json] [--parser-text] [--data-dir ORDNER] [--scl DATEI] [--recursive] [-j N] DATEI|ORDNER|-...\n"
     "        valorix-check [--sax] [--json] --html BERICHT DATEI|-\n"
     "        valorix-check [--data-dir ORDNER] --import-scl SCL-DATEI [ZIELDATEI]\n"
     "        valorix-check [--data-dir ORDNER] [--valid-from TT.MM.JJJJ] --import-blz BLZ-DATEI [ZIELDATEI]\n"
@@ -34,6 +34,7 @@ const char* const kOptionHelp =
     "  --sax                  im Ereignismodus (SAX) prüfen, wie bei großen Dateien\n"
     "  --json                 je Datei ein JSON Objekt auf einer Zeile ausgeben\n"
     "  --html DATEI           einen Prüfbericht der (einen) geprüften Datei als HTML Datei schreiben\n"
+    "  --parser-text          Meldungen des XML Parsers im Originaltext (englisch) statt als deutscher Satz\n"
     "  --summary              nach dem Bericht einer Zahlungsdatei den Begleitzettel ausgeben\n"
     "  --recursive            bei einem Ordner alle Dateien *.xml darunter in sortierter Reihenfolge prüfen\n"
     "  -j, --jobs N           N Dateien zugleich prüfen (Vorgabe: die Zahl der Prozessorkerne); die Ausgabe\n"
@@ -125,9 +126,9 @@ const Mode* ParseArgs(const std::vector<std::string>& args, Options& o, std::ost
     cli.allow_windows_style_options(false);  // "/..." is a path on every system
     for (const Mode& mode : kModeTable)
         if (mode.flag) cli.add_flag(mode.flag, o.*mode.picked);
-    for (auto [name, flag] :
-         {std::pair{"--recursive", &o.recursive}, std::pair{"--sax", &o.sax}, std::pair{"--json", &o.json},
-          std::pair{"--summary", &o.summary}, std::pair{"--no-history", &o.noHistory}})
+    for (auto [name, flag] : {std::pair{"--recursive", &o.recursive}, std::pair{"--sax", &o.sax},
+                              std::pair{"--json", &o.json}, std::pair{"--parser-text", &o.parserText},
+                              std::pair{"--summary", &o.summary}, std::pair{"--no-history", &o.noHistory}})
         cli.add_flag(name, *flag);
     for (auto [name, value] : {std::pair{"--history-days", &o.historyDaysText}, std::pair{"-j,--jobs", &o.jobsText},
                                std::pair{"--data-dir", &o.dataDir}, std::pair{"--scl", &o.scl},

@@ -19,6 +19,7 @@ struct Options {
     bool recursive = false;
     std::optional<std::string> name;
     bool sax = false;
+    bool parserText = false;
     bool json = false;
     bool summary = false;
     bool importScl = false;

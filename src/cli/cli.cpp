@@ -268,6 +268,7 @@ int cli::RunChecks(const Invocation& i) {
         OverwritesInput(*o.html, o.name.value_or("-"), err, StandardInputIsFile(*o.html)))
         return 2;
     if (o.sax) app.ForceSaxMode(true);
+    if (o.parserText) app.ForceParserText(true);
     if (!StartUp(app, o, true, err)) return 2;
     if (!app.SchemasWritten())
         err << "valorix-check: Die Schemadateien können nicht in den Datenordner '"

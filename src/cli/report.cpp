@@ -119,7 +119,11 @@ void PrintJson(const CheckDocument& doc, const OutputLines& report, const std::s
                                 {"line", f.line},
                                 {"column", f.column},
                                 {"kind", static_cast<int>(f.kind)},
-                                {"severity", FindingSeverity(f)}});
+                                {"severity", FindingSeverity(f)},
+                                {"code", f.code},
+                                {"parserText", f.parserText.empty()
+                                                   ? nlohmann::ordered_json(nullptr)
+                                                   : nlohmann::ordered_json(Cp1252ToUtf8(f.parserText))}});
     j["report"] = nlohmann::ordered_json::array();
     for (const OutputLine& line : report.Lines())
         j["report"].push_back({{"text", Cp1252ToUtf8(line.text)}, {"position", line.position}});

@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "core/detect.h"
 #include "core/messages.h"
+#include "core/parsermessages.h"
 #include "core/precheck.h"
 #include "core/verdict.h"
 #include "platform/clock.h"
@@ -68,6 +69,7 @@ const CheckResult& CheckDocument::Run(CheckSource input, const CheckOptions& opt
     }
     if (m_result.state > 0) AddClosingMessages(input.file);
     if (m_result.state == 0 && m_declPosition <= 0) FindStrayCharacters();
+    GermanParserFindings(m_result.findings, m_content, m_textIsUtf8, m_app.ParserTextMode());
     m_result.missingReferences = m_tally.missingRefHints;
     if (m_result.classification.subtype == 0 && m_result.classification.isEmw == 0 && m_tally.xmlnsRepeated != 0)
         m_result.notes.push_back(msg::kXmlnsRepeated);
@@ -100,9 +102,13 @@ void CheckDocument::FindStrayCharacters() {
     for (size_t i = 0; i < std::min(stray.positions.size(), kListLimit); ++i) {
         const long p = stray.positions[i];
         const int line = page.LineFromChar(p);
-        stray.listed.push_back(Finding{msg::kStrayCharacter, line + 1,
+        stray.listed.push_back(Finding{msg::kStrayCharacter,
+                                       line + 1,
                                        static_cast<int>(columns.CharsBetween(page.LineIndex(line), p) + 1),
-                                       FindingKind::Error, Severity::Error});
+                                       FindingKind::Error,
+                                       Severity::Error,
+                                       "S064",
+                                       {}});
     }
     if (stray.positions.size() > kListLimit)
         stray.more = Format(msg::kMoreStrayCharacters.c_str(), static_cast<int>(stray.positions.size() - kListLimit));
@@ -557,8 +563,8 @@ bool CheckDocument::CheckText(std::string& text, const PrecheckResult& pre, cons
     bool wellFormed = read.wellFormed;
     // A NUL is no XML character; the text before it has been checked.
     if (pre.nul) {
-        m_result.findings.push_back(Finding{msg::kNulByte, pre.nulLine, pre.nulColumn, FindingKind::Fatal,
-                                            Severity::Error});
+        m_result.findings.push_back(
+            Finding{msg::kNulByte, pre.nulLine, pre.nulColumn, FindingKind::Fatal, Severity::Error, "S063", {}});
         wellFormed = false;
     }
     if (!wellFormed) {

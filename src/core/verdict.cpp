@@ -37,14 +37,17 @@ bool RewriteCharsetFindings(Findings& findings) {
         std::string& t = f.text;
         if (Contains(t, kEmptyDateException) || Contains(t, kEmptyDateMessages[0]) || Contains(t, kEmptyDateMessages[1])) {
             t = msg::kEmptyDate;
+            f.code = "S036";
         } else if (ContainsAfterStart(t, kExtendedCharsetPattern)) {
             f.kind = FindingKind::Warning;
             f.severity = Severity::Charset;
             t = CharsetRewrite(t, msg::kCharsetExtended);
+            f.code = "S022";
         } else if (ContainsAfterStart(t, kBasicCharsetPattern)) {
             f.kind = FindingKind::Warning;
             f.severity = Severity::Charset;
             t = CharsetRewrite(t, msg::kCharsetBasic);
+            f.code = "S022";
         }
     }
     return std::all_of(findings.begin(), findings.end(),

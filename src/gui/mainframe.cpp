@@ -481,6 +481,7 @@ void MainFrame::CreatePanes() {
 
     m_outputList = new OutputListCtrl(this, 1, &m_screen);
     m_outputList->OnNavigate([this](long position) { GoToPosition(position); });
+    m_outputList->OnActivated([this](const OutputLine& line) { DescribeFinding(line); });
     m_aui.AddPane(m_outputList, wxAuiPaneInfo()
                                     .Name(kOutputPane)
                                     .Caption(kOutputPane)
@@ -855,9 +856,16 @@ wxString MainFrame::DescriptionTitle() const { return m_descriptionTitle->GetLab
 wxString MainFrame::DescriptionText() const { return m_description->GetLabel(); }
 
 void MainFrame::ShowDescription(RowId row) {
-    const bool none = row == kNoRow || row >= m_rows.Size();
-    m_descriptionTitle->SetLabel(none ? wxString() : ScreenW(m_rows.Name(row)));
-    m_description->SetLabel(none ? wxString() : W(m_rows.Description(row)));
+    const PaneText pane = RowDescription(m_rows, row);
+    m_descriptionTitle->SetLabel(ScreenW(pane.title));
+    m_description->SetLabel(W(pane.text));
+}
+
+void MainFrame::DescribeFinding(const OutputLine& line) {
+    const PaneText pane = FindingDescription(line);
+    if (pane.title.empty()) return;
+    m_descriptionTitle->SetLabel(W(pane.title));
+    m_description->SetLabel(W(pane.text));
 }
 
 void MainFrame::GoToPosition(long position) {

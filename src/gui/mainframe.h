@@ -144,6 +144,8 @@ private:
     void RebuildRecentMenu();
     /// The row's name and description below the grid.
     void ShowDescription(RowId row);
+    /// The code and the parser's text of a finding's output line, once it is chosen.
+    void DescribeFinding(const OutputLine& line);
     /// Engine text for the screen, naming the open file by its real name.
     wxString ScreenW(std::string_view text) const;
     void StoreLayout();

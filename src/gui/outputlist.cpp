@@ -86,8 +86,9 @@ int OutputListCtrl::OnGetItemImage(long item) const {
 
 void OutputListCtrl::Activate(long line) {
     if (!m_lines || line < 0 || static_cast<size_t>(line) >= m_lines->Lines().size()) return;
-    const long position = m_lines->Lines()[static_cast<size_t>(line)].position;
-    if (position != 0 && position != -1 && m_navigate) m_navigate(position);
+    const OutputLine& chosen = m_lines->Lines()[static_cast<size_t>(line)];
+    if (chosen.position != 0 && chosen.position != -1 && m_navigate) m_navigate(chosen.position);
+    if (m_activated) m_activated(chosen);
 }
 
 bool OutputListCtrl::CopyAll() {

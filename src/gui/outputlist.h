@@ -23,6 +23,8 @@ public:
     size_t LineCount() const { return m_lines ? m_lines->Lines().size() : 0; }
     /// The text position of a double-clicked line with a position (not 0 or -1).
     void OnNavigate(std::function<void(long)> fn) { m_navigate = std::move(fn); }
+    /// After a line's activation (and its navigation): the line.
+    void OnActivated(std::function<void(const OutputLine&)> fn) { m_activated = std::move(fn); }
     /// Puts all lines on the clipboard; false when there are none.
     bool CopyAll();
     /// Runs the double-click action of a line.
@@ -41,6 +43,7 @@ private:
     const ScreenText* m_screen;
     int m_textWidth = 0;  ///< of the longest line
     std::function<void(long)> m_navigate;
+    std::function<void(const OutputLine&)> m_activated;
 };
 
 }  // namespace valorix::gui

@@ -128,23 +128,25 @@ int CheckIban(const std::string& value) {
 
 RuleText IbanFinding(int result) {
     switch (result) {
-    case -4: return {A("Länderangabe der IBAN enthält kein SEPA fähiges Land"), Severity::Error};
+    case -4: return {A("Länderangabe der IBAN enthält kein SEPA fähiges Land"), Severity::Error, "R020"};
     case -3:
-    case -1: return {A("Länge der IBAN ungültig für das angegebene Land"), Severity::Error};
-    case -2: return {A("IBAN enthält keine gültige Länderangabe!"), Severity::Error};
-    default: return {A("IBAN ungültig!"), Severity::Error};
+    case -1: return {A("Länge der IBAN ungültig für das angegebene Land"), Severity::Error, "R021"};
+    case -2: return {A("IBAN enthält keine gültige Länderangabe!"), Severity::Error, "R022"};
+    default: return {A("IBAN ungültig!"), Severity::Error, "R023"};
     }
 }
 
 bool CheckCreditorId(const std::string& value, RuleText& finding) {
     const std::string compact = Compact(ToUpperAscii(value));
     if (compact.size() < 4 || !IsAsciiDigit(compact[2]) || !IsAsciiDigit(compact[3])) {
-        finding = {A("Gläubigeridentifikation beginnt mit 2-stelligem Ländercode + 2 Prüfziffern!"), Severity::Error};
+        finding = {A("Gläubigeridentifikation beginnt mit 2-stelligem Ländercode + 2 Prüfziffern!"), Severity::Error,
+                   "R024"};
         return false;
     }
     if (compact.compare(0, 2, "DE") == 0) {
         if (compact.size() != 18) {
-            finding = {A(Format("Gläubigeridentifikation für dieses Land hat die Länge %d!", 18)), Severity::Error};
+            finding = {A(Format("Gläubigeridentifikation für dieses Land hat die Länge %d!", 18)), Severity::Error,
+                       "R025"};
             return false;
         }
         bool numeric = compact[7] == '0';
@@ -152,13 +154,13 @@ bool CheckCreditorId(const std::string& value, RuleText& finding) {
         if (!numeric) {
             finding = {A("Für dieses Land ist der nationale Anteil der Gläubigeridentifikation 11-stellig numerisch "
                          "mit einer führenden '0'!"),
-                       Severity::Error};
+                       Severity::Error, "R026"};
             return false;
         }
     }
     const std::string_view digits(compact);
     if (Mod97Of(compact.size() > 7 ? digits.substr(7) : std::string_view(), digits.substr(0, 4)) == 1) return true;
-    finding = {A("Gläubigeridentfikation ist ungültig!"), Severity::Error};
+    finding = {A("Gläubigeridentfikation ist ungültig!"), Severity::Error, "R027"};
     return false;
 }
 
@@ -187,7 +189,7 @@ RuleText BicFinding(const std::string& bic, bool ownBank, int debitKind, int aus
         if (country != (austrianVariant == 0 ? "DE" : "AT")) result = -5;
     }
     const char* b = bic.c_str();
-    auto error = [](std::string text) { return RuleText{std::move(text), Severity::Error}; };
+    auto error = [](std::string text, const char* code) { return RuleText{std::move(text), Severity::Error, code}; };
     switch (result) {
     case 1:
     case -6: return {};  // no directory to ask: said once in the summary
@@ -195,10 +197,13 @@ RuleText BicFinding(const std::string& bic, bool ownBank, int debitKind, int aus
         return error(Format(A(austrianVariant == 0 ? "Die BIC '%s' gehört nicht zu einem deutschen Institut."
                                                    : "Die BIC '%s' gehört nicht zu einem Institut aus Österreich.")
                                 .c_str(),
-                            b));
-    case -4: return error(Format(A("Länderangabe der BIC '%s enthält kein SEPA fähiges Land.").c_str(), b));
-    case -3: return error(A("Das gespeicherte SEPA SCL Verzeichnis hat einen fehlerhaften Aufbau!"));
-    case -2: return error(Format(A("BIC '%s' ist nicht im SEPA SCL Verzeichnis der Bundesbank enthalten!").c_str(), b));
+                            b),
+                     "R028");
+    case -4: return error(Format(A("Länderangabe der BIC '%s enthält kein SEPA fähiges Land.").c_str(), b), "R029");
+    case -3: return error(A("Das gespeicherte SEPA SCL Verzeichnis hat einen fehlerhaften Aufbau!"), "R030");
+    case -2:
+        return error(Format(A("BIC '%s' ist nicht im SEPA SCL Verzeichnis der Bundesbank enthalten!").c_str(), b),
+                     "R031");
     default:
         if (debitKind != 0)
             return error(Format(A("Das Institut mit der BIC '%s' unterstützt lt. SEPA Verzeichnis der Bundesbank "
@@ -207,12 +212,13 @@ RuleText BicFinding(const std::string& bic, bool ownBank, int debitKind, int aus
                                 b,
                                 debitKind == 2   ? "B2B "
                                 : debitKind == 3 ? "COR1 "
-                                                 : ""));
+                                                 : ""),
+                         "R032");
         return {Format(A("Warnung : Überweisungen an '%s' sind lt. SEPA Verzeichnis der Bundesbank nicht direkt "
                          "möglich!")
                            .c_str(),
                        b),
-                Severity::Warning};
+                Severity::Warning, "R033"};
     }
 }
 

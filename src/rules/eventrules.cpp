@@ -37,7 +37,7 @@ EventRuleProcessor::Pos EventRuleProcessor::CurrentPos() const {
 }
 
 void EventRuleProcessor::Append(const RuleText& finding, Pos pos) {
-    m_findings.push_back(Finding{finding.text, pos.line, pos.column, FindingKind::Error, finding.severity, finding.code});
+    m_findings.push_back(Finding{finding.text, pos.line, pos.column, FindingKind::Error, finding.severity, finding.code, {}});
 }
 
 // A finding of a start or text event: its position is the end of its element.

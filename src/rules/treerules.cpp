@@ -162,7 +162,7 @@ void TreeRules::NewWalk() {
 }
 
 void TreeRules::Append(const RuleText& finding, int line, int column, FindingKind kind) {
-    m_findings.push_back(Finding{finding.text, line, column, kind, finding.severity, finding.code});
+    m_findings.push_back(Finding{finding.text, line, column, kind, finding.severity, finding.code, {}});
 }
 
 bool TreeRules::ClosingTagPosition(const std::string& closingTag, long from, int& line, int& column) {
@@ -358,7 +358,7 @@ void TreeRules::CreditorIdRule(const LeafContext& leaf) {
     for (DomNode* r = Tree::ParentOf(leaf.parent); r && !creditor; r = Tree::ParentOf(r))
         creditor = Contains(Tree::NameOf(r), "CdtrSchmeId");
     RuleText finding;
-    if (creditor && !CheckCreditorId(leaf.value, finding)) Report(leaf, {"Fehler: " + finding.text, finding.severity});
+    if (creditor && !CheckCreditorId(leaf.value, finding)) Report(leaf, {"Fehler: " + finding.text, finding.severity, finding.code});
 }
 
 void TreeRules::DateRule(const LeafContext& leaf) {

@@ -130,14 +130,15 @@ std::string DateFinding(const std::string& name, const std::string& fullValue, L
 
 RuleText DateRuleFinding(const std::string& name, const std::string& value, LocalTime now) {
     const std::string date = DateFinding(name, value, now);
-    if (!date.empty()) return {date, Severity::Hint};
+    if (!date.empty()) return {date, Severity::Hint, "R034"};
     // The calendar says a date is no business day, or a collection date comes
     // too early; it gives the text alone, filled in from one of the two.
     std::string text = CalendarFinding(name, value, now);
     const RuleText& tooEarly = finding::kCollectionTooEarly;
     const size_t fixed = tooEarly.text.find('%');
     const bool warning = text.compare(0, fixed, tooEarly.text, 0, fixed) == 0;
-    return {std::move(text), warning ? tooEarly.severity : finding::kNotBusinessDay.severity};
+    const RuleText& kind = warning ? tooEarly : finding::kNotBusinessDay;
+    return {std::move(text), kind.severity, kind.code};
 }
 
 bool UnnestRequestedDate(std::string& name, const std::string& parent, std::string& value) {

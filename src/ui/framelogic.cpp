@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/codepage.h"
+#include "rules/glossary.h"
 #include "platform/strutil.h"
 
 namespace valorix {
@@ -195,6 +196,23 @@ std::string SummaryPageText(const std::vector<std::string>& lines, const char* l
     std::string text;
     for (size_t i = 0; i < lines.size(); ++i) text += (i == 0 ? "" : lineEnd) + lines[i];
     return text;
+}
+
+PaneText RowDescription(const StructureModel& rows, RowId row) {
+    if (row == kNoRow || row >= rows.Size()) return {};
+    PaneText pane{std::string(rows.Name(row)), std::string(rows.Description(row))};
+    if (pane.text.empty()) {
+        const size_t colon = pane.title.rfind(':');
+        pane.text = ElementWord(colon == std::string::npos ? pane.title : pane.title.substr(colon + 1));
+    }
+    return pane;
+}
+
+PaneText FindingDescription(const OutputLine& line) {
+    if (line.code.empty()) return {};
+    PaneText pane{A("Meldung ") + line.code, std::string()};
+    if (!line.parserText.empty()) pane.text = A("Meldung des XML Parsers: ") + line.parserText;
+    return pane;
 }
 
 }  // namespace valorix

@@ -38,6 +38,17 @@ std::string OutputCopyText(const OutputLines& list);
 enum class OutputIcon { None, Error, Warning, Hint };
 OutputIcon IconOf(const OutputLine& line);
 
+/// The description pane's title and text (CP1252) for a row of the
+/// structure: its own description, or for an element the German word for
+/// its name ("TwnNm": "Ort").
+struct PaneText {
+    std::string title, text;
+};
+PaneText RowDescription(const StructureModel& rows, RowId row);
+/// The same for a finding's line of the output: its code, and the parser's
+/// own text of a parser finding. Empty title: the line is no finding's.
+PaneText FindingDescription(const OutputLine& line);
+
 /// Engine text (Windows-1252) as UTF-8 for the screen. The engine writes the
 /// name of the open file in its code page, with '?' for the characters the
 /// code page lacks: where that form stands in a text, the real name (UTF-8,

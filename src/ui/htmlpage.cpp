@@ -29,7 +29,8 @@ const char* const kStyle = "body{font-family:monospace;font-size:13px;margin:8px
                            ".err>summary,div.err{background:#ffe4e4}.warn>summary,div.warn{background:#e4ecff}"
                            ".msg{font-family:sans-serif;font-weight:bold;margin:1px 0 3px 1.6em}"
                            ".msg.err{color:#d00000}.msg.warn{color:#0000d0}"
-                           "a.err{color:#d00000}a.warn{color:#0000d0}";
+                           "a.err{color:#d00000}a.warn{color:#0000d0}"
+                           "small.pt{font-weight:normal;color:#555}";
 
 // The report's additions: the facts, the findings table, line numbers in a
 // column of their own, and a print style sheet.
@@ -65,12 +66,18 @@ struct LineFinding {
     size_t index;
     std::string text;
     bool error;
+    std::string parserText;  // UTF-8; empty: none
 };
+
+// The parser's own text of a finding, in small print below its sentence.
+std::string ParserTextSmall(const std::string& parserText) {
+    return parserText.empty() ? std::string() : "<br/><small class=\"pt\">Parser: " + HtmlEscape(parserText) + "</small>";
+}
 
 // A finding's message in its colour, the target of its report line's link.
 std::string MessageDiv(const LineFinding& f) {
     return Format("<div class=\"msg %s\" id=\"f%u\">", f.error ? "err" : "warn", static_cast<unsigned>(f.index)) +
-           HtmlEscape(f.text) + "</div>";
+           HtmlEscape(f.text) + ParserTextSmall(f.parserText) + "</div>";
 }
 
 // The 0-based line of each position of a text whose lines end in "\n".
@@ -449,7 +456,8 @@ std::string HtmlPage(const HtmlPageInput& in) {
             key = -place;  // line L as -L, before any element
         }
         // Errors red; warnings, hints and character-set findings blue.
-        findings[key].push_back({i, t, IsErrorLine(lines[i])});
+        findings[key].push_back({i, t, IsErrorLine(lines[i]),
+                                 lines[i].parserText.empty() ? std::string() : line(lines[i].parserText)});
         keyOf.back() = key;
     }
     const bool excerpt = facts && facts->excerpt;
@@ -502,7 +510,7 @@ std::string HtmlPage(const HtmlPageInput& in) {
         if (keyOf[i] == LONG_MIN) page += "<li>" + HtmlEscape(line(lines[i].text)) + "</li>\n";
     page += "</ul>\n";
     if (!findings.empty()) {
-        page += "<table class=\"findings\">\n<tr><th>Zeile</th><th>Spalte</th><th>Art</th><th>Meldung</th></tr>\n";
+        page += "<table class=\"findings\">\n<tr><th>Zeile</th><th>Spalte</th><th>Art</th><th>Code</th><th>Meldung</th></tr>\n";
         for (size_t i = 0; i < lines.size(); ++i) {
             if (keyOf[i] == LONG_MIN) continue;
             const std::string t = line(lines[i].text);
@@ -512,8 +520,11 @@ std::string HtmlPage(const HtmlPageInput& in) {
             page += Format("<tr class=\"%s\"><td class=\"num\">%s</td><td class=\"num\">%s</td><td>%s</td>",
                            error ? "err" : "warn", l > 0 ? std::to_string(l).c_str() : "",
                            c > 0 ? std::to_string(c).c_str() : "", SeverityWord(lines[i])) +
+                    "<td>" + HtmlEscapeLine(lines[i].code) + "</td>" +
                     Format("<td><a class=\"%s\" href=\"#f%u\">", error ? "err" : "warn", static_cast<unsigned>(i)) +
-                    HtmlEscape(t) + "</a></td></tr>\n";
+                    HtmlEscape(t) + "</a>" +
+                    ParserTextSmall(lines[i].parserText.empty() ? std::string() : line(lines[i].parserText)) +
+                    "</td></tr>\n";
         }
         page += "</table>\n";
     }

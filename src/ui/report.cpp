@@ -161,8 +161,8 @@ void BuildReport(ITextPage& page, const TextColumns& columns, OutputLines& outpu
         page.HideSelection(true);
         // Each stray character is marked, adjacent ones as one run.
         for (size_t i = 0; i < stray.listed.size(); ++i)
-            output.AddLine(FindingLine(stray.listed[i].line, stray.listed[i].column, stray.listed[i].text),
-                           stray.positions[i], Severity::Error);
+            output.AddFinding(FindingLine(stray.listed[i].line, stray.listed[i].column, stray.listed[i].text),
+                              stray.positions[i], stray.listed[i]);
         if (!stray.more.empty()) output.AddLine(stray.more, stray.positions[stray.listed.size()], Severity::Error);
         const std::vector<long>& at = stray.positions;
         for (size_t i = 0; i < at.size();) {
@@ -188,7 +188,7 @@ void BuildReport(ITextPage& page, const TextColumns& columns, OutputLines& outpu
     bool first = true;
     for (const Finding& finding : result.findings) {
         const int line = finding.line, column = finding.column, kind = static_cast<int>(finding.kind);
-        MarkSubject subject = SubjectOf(finding.text);
+        MarkSubject subject = SubjectOf(finding.parserText.empty() ? finding.text : finding.parserText);
         const bool samePlace = !first && line == last.line && column == last.column && subject == last.subject;
         if (!samePlace) last.range = LocateMark(page, columns, line, column, subject);
         if (!samePlace || (kind == 2) != (last.kind == 2)) ApplyMark(page, last.range, kind);
@@ -197,7 +197,7 @@ void BuildReport(ITextPage& page, const TextColumns& columns, OutputLines& outpu
         last.column = column;
         last.kind = kind;
         last.subject = std::move(subject);
-        output.AddLine(FindingLine(line, column, result.ReportText(finding)), last.range.result, finding.severity);
+        output.AddFinding(FindingLine(line, column, result.ReportText(finding)), last.range.result, finding);
     }
     page.SetCaret(0);
     page.HideSelection(false);

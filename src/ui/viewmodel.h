@@ -148,13 +148,19 @@ struct OutputLine {
     std::string text;
     long position;
     std::optional<Severity> severity;  ///< none: the verdict and the summary's messages
+    std::string code;                  ///< a finding's code
+    std::string parserText;            ///< a parser finding's own text (CP1252), beside its German one
 };
 
 class OutputLines {
 public:
     void Clear() { m_lines.clear(); }
     void AddLine(std::string text, long position, std::optional<Severity> severity = std::nullopt) {
-        m_lines.push_back({std::move(text), position, severity});
+        m_lines.push_back({std::move(text), position, severity, {}, {}});
+    }
+    /// A finding's line: its severity, code and the parser's text.
+    void AddFinding(std::string text, long position, const Finding& f) {
+        m_lines.push_back({std::move(text), position, f.severity, f.code, f.parserText});
     }
     const std::vector<OutputLine>& Lines() const { return m_lines; }
 

@@ -38,4 +38,11 @@ struct Finding {
 
 using Findings = std::vector<Finding>;
 
+// The codes of the findings this layer words itself (the parser's own
+// messages get theirs with their German sentence).
+inline const char* const kCodeSchemaNotLoaded = "S060";
+inline const char* const kCodeReferenceRefused = "S061";
+inline const char* const kCodeLimitExceeded = "S062";
+inline const char* const kCodeLibraryFailure = "S065";
+
 }  // namespace valorix

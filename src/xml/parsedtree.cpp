@@ -313,7 +313,8 @@ ParsedTree::ParseOutcome ParsedTree::RunParse(const std::string& text) {
             m_parser->setValidationScheme(XercesDOMParser::Val_Always);
             m_parser->useCachedGrammarInParse(true);
         } else {
-            out.records.push_back(Finding{SchemaLoadFailedText(m_schema), -1, -1, FindingKind::Error, Severity::Error});
+            out.records.push_back(Finding{
+                SchemaLoadFailedText(m_schema), -1, -1, FindingKind::Error, Severity::Error, kCodeSchemaNotLoaded, {}});
         }
     }
     m_parser->setErrorHandler(m_reporter.get());
@@ -346,7 +347,7 @@ ParsedTree::ParseOutcome ParsedTree::RunParse(const std::string& text) {
         exceptionKind = FindingKind::Other;
     }
     if (!exceptionText.empty()) {
-        out.records.push_back(Finding{exceptionText, -1, -1, exceptionKind, Severity::Error});
+        out.records.push_back(Finding{exceptionText, -1, -1, exceptionKind, Severity::Error, kCodeLibraryFailure, {}});
     } else if (!out.excess) {
         // A parse stopped by a fatal error keeps the elements read so far.
         tree.Finish();
@@ -365,12 +366,22 @@ bool ParsedTree::Parse(const std::string& text, Findings& findings) {
     ParseOutcome outcome = RunParse(text);
     findings = std::move(outcome.records);
     for (const auto& refusal : m_resolver->Refusals())
-        findings.push_back(Finding{RefusalText(refusal.systemId), refusal.line, refusal.column, FindingKind::Fatal,
-                                   Severity::Error});
+        findings.push_back(Finding{RefusalText(refusal.systemId),
+                                   refusal.line,
+                                   refusal.column,
+                                   FindingKind::Fatal,
+                                   Severity::Error,
+                                   kCodeReferenceRefused,
+                                   {}});
     findings.insert(findings.end(), m_reporter->m_findings.begin(), m_reporter->m_findings.end());
     if (outcome.excess)
-        findings.push_back(Finding{outcome.excess->text, outcome.excess->line, outcome.excess->column,
-                                   FindingKind::Fatal, Severity::Error});
+        findings.push_back(Finding{outcome.excess->text,
+                                   outcome.excess->line,
+                                   outcome.excess->column,
+                                   FindingKind::Fatal,
+                                   Severity::Error,
+                                   kCodeLimitExceeded,
+                                   {}});
     m_reporter->resetErrors();
     return findings.empty();
 }

@@ -23,7 +23,7 @@ void ParserFindings::Add(const xercesc::SAXParseException& e, FindingKind kind, 
     const int line = static_cast<int>(e.getLineNumber());
     const int column = static_cast<int>(e.getColumnNumber());
     m_formatted.push_back(Format(format, line, column, message.c_str()));
-    m_findings.push_back(Finding{message, line, column, kind, Severity::Error});
+    m_findings.push_back(Finding{message, line, column, kind, Severity::Error, {}, message});
 }
 
 void ParserFindings::resetErrors() {

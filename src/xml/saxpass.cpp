@@ -144,8 +144,8 @@ void SaxContentHandler::GetPosition(int& column, int& line) const {
 
 namespace {
 
-void AddRecord(ProcessXmlDoc* p, const std::string& text, int line, int column, FindingKind kind) {
-    p->m_findings.push_back(Finding{text, line, column, kind, Severity::Error});
+void AddRecord(ProcessXmlDoc* p, const std::string& text, int line, int column, FindingKind kind, const char* code) {
+    p->m_findings.push_back(Finding{text, line, column, kind, Severity::Error, code, {}});
 }
 
 }  // namespace
@@ -179,7 +179,8 @@ PassEnd RunSaxPass(const std::string& source, ProcessXmlDoc* processor, const st
     if (withSchema) {
         grammarLoaded = LoadSchemaGrammar(*reader, resolver);
         if (!grammarLoaded) {
-            if (processor) AddRecord(processor, SchemaLoadFailedText(schemaPath), -1, -1, FindingKind::Error);
+            if (processor)
+                AddRecord(processor, SchemaLoadFailedText(schemaPath), -1, -1, FindingKind::Error, kCodeSchemaNotLoaded);
             else errorText = SchemaLoadFailedText(schemaPath);
         }
     }
@@ -222,7 +223,8 @@ PassEnd RunSaxPass(const std::string& source, ProcessXmlDoc* processor, const st
     // The findings, to the processor or into the error text: refusals, the parser's findings, a limit.
     for (const auto& refusal : resolver.Refusals()) {
         const std::string text = RefusalText(refusal.systemId);
-        if (processor) AddRecord(processor, text, refusal.line, refusal.column, FindingKind::Fatal);
+        if (processor)
+            AddRecord(processor, text, refusal.line, refusal.column, FindingKind::Fatal, kCodeReferenceRefused);
         else errorText += (errorText.empty() ? "" : "\r\n") + text;
     }
     if (processor) processor->m_schemaRecordsBegin = processor->m_findings.size();
@@ -230,8 +232,8 @@ PassEnd RunSaxPass(const std::string& source, ProcessXmlDoc* processor, const st
         if (processor) {
             if (fullRecords) processor->m_findings.push_back(reporter.m_findings[i]);
             else
-                processor->m_findings.push_back(Finding{reporter.m_formatted[i], 0, 0, FindingKind::Error,
-                                                        Severity::Error});
+                processor->m_findings.push_back(
+                    Finding{reporter.m_formatted[i], 0, 0, FindingKind::Error, Severity::Error, {}, {}});
         } else {
             errorText += (errorText.empty() ? "" : "\r\n") + reporter.m_formatted[i];
         }
@@ -239,7 +241,7 @@ PassEnd RunSaxPass(const std::string& source, ProcessXmlDoc* processor, const st
     if (processor) processor->m_schemaRecordsEnd = processor->m_findings.size();
     if (excess) {
         if (processor) {
-            AddRecord(processor, excess->text, excess->line, excess->column, FindingKind::Fatal);
+            AddRecord(processor, excess->text, excess->line, excess->column, FindingKind::Fatal, kCodeLimitExceeded);
         } else {
             errorText += (errorText.empty() ? "" : "\r\n") +
                          Format(kFatalFormat, excess->line, excess->column, excess->text.c_str());

@@ -401,9 +401,27 @@ TEST_F(Gui, NavigationFromTheOutputListAndTheTree) {
     const RowId selected = m_frame->Grid()->GetSelectedRow();
     ASSERT_NE(selected, kNoRow);
     EXPECT_EQ(m_frame->Rows().TextPos(selected), position);
+    EXPECT_EQ(m_frame->DescriptionTitle(), "Meldung R023");
     // Lines without a position do nothing.
     m_frame->OutputList()->Activate(0);
     EXPECT_EQ(m_frame->Grid()->GetSelectedRow(), selected);
+    // A finding of the parser chosen with the keyboard: the description
+    // names its code and gives the parser's own text.
+    long parserLine = -1;
+    for (size_t i = 0; i < lines.size() && parserLine < 0; ++i)
+        if (!lines[i].parserText.empty()) parserLine = static_cast<long>(i);
+    ASSERT_GE(parserLine, 0);
+    OutputListCtrl* list = m_frame->OutputList();
+    FocusOn(m_frame, list);
+    list->SetItemState(parserLine, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                       wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    Pump();
+    wxUIActionSimulator keys;
+    keys.Char(WXK_RETURN);
+    Pump();
+    const OutputLine& chosen = lines[static_cast<size_t>(parserLine)];
+    EXPECT_EQ(m_frame->DescriptionTitle(), W("Meldung " + chosen.code));
+    EXPECT_EQ(m_frame->DescriptionText(), W(A("Meldung des XML Parsers: ") + chosen.parserText));
 
     // Selecting "PstlAdr" in the tree selects its text and its grid row.
     StructureModel& m = m_frame->Rows();
@@ -664,7 +682,7 @@ TEST_F(Gui, TextPageShowsUtf8CharactersWithMarksAndLineNumbers) {
     // The finding with an umlaut in its value names it as the file has it.
     const std::vector<std::string> out = OutputTexts();
     EXPECT_NE(std::find_if(out.begin(), out.end(),
-                           [](const std::string& l) { return l.find("value 'März 2024'") != std::string::npos; }),
+                           [](const std::string& l) { return l.find("Wert 'März 2024'") != std::string::npos; }),
               out.end());
     // Line numbers in a margin wide enough for "16".
     EXPECT_EQ(text->GetMarginType(0), wxSTC_MARGIN_NUMBER);
@@ -802,7 +820,9 @@ TEST_F(Gui, DescriptionFollowsTheTreeSelection) {
     ASSERT_NE(next, header);
     EXPECT_EQ(m_frame->Grid()->GetSelectedRow(), next);
     EXPECT_EQ(m_frame->DescriptionTitle(), W(m.Name(next)));
-    EXPECT_EQ(m_frame->DescriptionText(), W(m.Description(next)));
+    // An element without a description of its own: its name in German.
+    EXPECT_EQ(m.Name(next), "MsgId");
+    EXPECT_EQ(m_frame->DescriptionText(), wxString::FromUTF8("Nachrichten-Referenz"));
 }
 
 // A finding on a file written on one line: the text page scrolls the marked
