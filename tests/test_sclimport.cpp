@@ -138,7 +138,7 @@ TEST(SclImport, PublishedFilesAndTheirChecks) {
     WriteFile(dir / "formate.ini", "[FORMATE]\r\nSTAND=20261301\r\n");
     std::ostringstream out, err;
     EXPECT_EQ(RunValorixCheck({"--publish-scl", csv, dir / "www", "--formats", dir / "formate.ini"}, out, err), 2);
-    EXPECT_EQ(err.str(), "valorix-check: Fristen der Formate '" + dir / "formate.ini" +
+    EXPECT_EQ(err.str(), "valorix-check: Fristen der Formate '" + NativeSeparators(dir / "formate.ini") +
                              "' sind fehlerhaft: Zeile 2 nennt keinen gültigen STAND (JJJJMMTT).\n");
     EXPECT_EQ(ReadFile(dir / "www/valorix/NVFORMAT.INI"), LifecycleFileText(BuiltInLifecycle()));
 }

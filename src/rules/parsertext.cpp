@@ -290,10 +290,6 @@ std::string ParticleWords(const Particle& p) {
     return "eines der Elemente "s + Refs(names, p.choice ? "oder" : "und");
 }
 
-std::string InParent(const ParserPlace& place) {
-    return place.parent.empty() ? std::string() : " im Element " + Ref(place.parent);
-}
-
 const char* const kAddressRule = "seit 15.11.2026 sind Ort und Land Pflicht";
 
 // The sentence for required elements missing from an element: `owner` is
@@ -794,7 +790,7 @@ ParserSentence Sentence(const std::string& message, const ParserPlace& place) {
             break;
         }
     }
-    if (!entry) return {"Abweichung vom Schema oder fehlerhafter Aufbau der Datei: "s + message, "S090"};
+    if (!entry) return {"Abweichung vom Schema oder fehlerhafter Aufbau der Datei: " + message, "S090"};
     const Rule rule = entry->rule;
     const char* code = CodeFor(rule);
     const std::string element = place.element;
@@ -846,16 +842,16 @@ ParserSentence Sentence(const std::string& message, const ParserPlace& place) {
     const std::string subject = ValuePhrase(value, place, attribute);
     const bool amount = IsAmount(element) && attribute.empty();
     switch (rule) {
-    case Rule::Enumeration: return {subject + " ist nicht zulässig"s + EnumerationAdvice(place, attribute), code};
+    case Rule::Enumeration: return {subject + " ist nicht zulässig" + EnumerationAdvice(place, attribute), code};
     case Rule::Pattern: {
         const std::string& pattern = args[1];
         if (element == "IBAN")
-            return {subject + std::string(" ist keine IBAN in der vorgeschriebenen Form: zwei Großbuchstaben für das Land, zwei "
-                                          "Prüfziffern, dann Großbuchstaben und Ziffern, ohne Leerzeichen"),
+            return {subject + " ist keine IBAN in der vorgeschriebenen Form: zwei Großbuchstaben für das Land, zwei "
+                              "Prüfziffern, dann Großbuchstaben und Ziffern, ohne Leerzeichen",
                     code};
         if (element == "BIC" || element == "BICFI" || element == "BICOrBEI" || element == "AnyBIC")
-            return {subject + std::string(" ist keine BIC in der vorgeschriebenen Form: 8 oder 11 Großbuchstaben und Ziffern, "
-                                          "ohne Leerzeichen"),
+            return {subject + " ist keine BIC in der vorgeschriebenen Form: 8 oder 11 Großbuchstaben und Ziffern, "
+                              "ohne Leerzeichen",
                     code};
         if (Contains(pattern, "a-zA-Z0-9") && Contains(pattern, "?,+()"))
             return {subject +
@@ -878,21 +874,21 @@ ParserSentence Sentence(const std::string& message, const ParserPlace& place) {
         return {subject + " hat " + args[1] + " Stellen; erlaubt sind höchstens " + args[2] + " Stellen", code};
     case Rule::FractionDigits:
         if (amount && args[2] == "2")
-            return {subject + std::string(" hat zu viele Nachkommastellen; Beträge haben höchstens zwei Nachkommastellen, z. B. "
-                                          "1234.56"),
+            return {subject + " hat zu viele Nachkommastellen; Beträge haben höchstens zwei Nachkommastellen, z. B. "
+                              "1234.56",
                     code};
         return {subject + " hat " + args[1] + " Nachkommastellen; erlaubt sind höchstens " + args[2], code};
-    case Rule::MaxInclusive: return {subject + " ist zu groß; erlaubt ist höchstens "s + args[1], code};
-    case Rule::MaxExclusive: return {subject + " ist zu groß; er muss kleiner sein als "s + args[1], code};
+    case Rule::MaxInclusive: return {subject + " ist zu groß; erlaubt ist höchstens " + args[1], code};
+    case Rule::MaxExclusive: return {subject + " ist zu groß; er muss kleiner sein als " + args[1], code};
     case Rule::MinInclusive:
-        if (amount) return {subject + " ist zu klein; ein Betrag muss mindestens "s + args[1] + " sein", code};
-        return {subject + " ist zu klein; erlaubt ist mindestens "s + args[1], code};
-    case Rule::MinExclusive: return {subject + " ist zu klein; er muss größer sein als "s + args[1], code};
+        if (amount) return {subject + " ist zu klein; ein Betrag muss mindestens " + args[1] + " sein", code};
+        return {subject + " ist zu klein; erlaubt ist mindestens " + args[1], code};
+    case Rule::MinExclusive: return {subject + " ist zu klein; er muss größer sein als " + args[1], code};
     case Rule::NotANumber: {
         const std::string shown = ValuePhrase(Trim(place.value), place, std::string());
-        if (amount) return {shown + " ist kein gültiger Betrag; "s + (kAmountAdvice), code};
-        if (IsCount(element)) return {shown + " ist keine gültige Anzahl; erlaubt sind nur Ziffern"s, code};
-        return {shown + " ist keine gültige Zahl"s, code};
+        if (amount) return {shown + " ist kein gültiger Betrag; " + (kAmountAdvice), code};
+        if (IsCount(element)) return {shown + " ist keine gültige Anzahl; erlaubt sind nur Ziffern", code};
+        return {shown + " ist keine gültige Zahl", code};
     }
     case Rule::EmptyValue:
         return {("Das Element " + Ref(element.empty() ? place.parent : element) + " darf nicht leer sein"), code};
@@ -903,10 +899,10 @@ ParserSentence Sentence(const std::string& message, const ParserPlace& place) {
             return {subject + " ist kein gültiger Zeitpunkt; ein Zeitpunkt hat die Form JJJJ-MM-TTThh:mm:ss, z. B. "
                               "2026-12-31T09:30:00",
                     CodeFor(Rule::InvalidDateTime)};
-        return {subject + " ist kein gültiges Datum; ein Datum hat die Form JJJJ-MM-TT, z. B. 2026-12-31"s, code};
+        return {subject + " ist kein gültiges Datum; ein Datum hat die Form JJJJ-MM-TT, z. B. 2026-12-31", code};
     case Rule::InvalidOfType:
-        if (args[1] == "boolean") return {subject + " ist ungültig; erlaubt sind true und false"s, code};
-        return {subject + " ist ungültig"s + (args[1].empty() ? std::string() : " (" + args[1] + ")"), code};
+        if (args[1] == "boolean") return {subject + " ist ungültig; erlaubt sind true und false", code};
+        return {subject + " ist ungültig" + (args[1].empty() ? std::string() : " (" + args[1] + ")"), code};
     case Rule::DuplicateKey: return {("Der Wert '" + value + "' ist mehrfach vergeben; er muss eindeutig sein"), code};
     default: break;
     }
@@ -917,7 +913,7 @@ ParserSentence Sentence(const std::string& message, const ParserPlace& place) {
             return {("Die Datei enthält hier das Zeichen 0x" + args[0] +
                      ", das in XML nicht erlaubt ist; bitte das Zeichen entfernen"),
                     code};
-        return {"Die Datei enthält hier ein Zeichen, das in XML nicht erlaubt ist; bitte das Zeichen entfernen"s, code};
+        return {"Die Datei enthält hier ein Zeichen, das in XML nicht erlaubt ist; bitte das Zeichen entfernen", code};
     case Rule::ExpectedEndTag:
         return {("Hier wird das Ende-Tag </" + args[0] +
                  "> erwartet; jedes Element muss mit seinem eigenen Ende-Tag geschlossen werden"),
@@ -925,50 +921,50 @@ ParserSentence Sentence(const std::string& message, const ParserPlace& place) {
     case Rule::UnterminatedTag:
         return {("Das Tag <" + args[0] + "> ist nicht abgeschlossen; es fehlt das Zeichen '>'"), code};
     case Rule::InputEnded:
-        return {std::string("Die Datei endet, bevor alle Elemente geschlossen sind; es fehlt mindestens das Ende-Tag </" +
-                            args[0] + "> (ist die Datei vollständig?)"),
+        return {"Die Datei endet, bevor alle Elemente geschlossen sind; es fehlt mindestens das Ende-Tag </" + args[0] +
+                    "> (ist die Datei vollständig?)",
                 code};
     case Rule::UnterminatedEndTag:
         return {"Das Ende-Tag </" + args[0] +
                     "> ist falsch geschrieben oder nicht abgeschlossen; erwartet wird genau </" + args[0] + ">",
                 code};
-    case Rule::UnmatchedEndTag: return {"Zu diesem Ende-Tag gibt es kein passendes Start-Tag"s, code};
+    case Rule::UnmatchedEndTag: return {"Zu diesem Ende-Tag gibt es kein passendes Start-Tag", code};
     case Rule::BareAmpersand:
-        return {"Das Zeichen & muss in XML als &amp; geschrieben werden (z. B. \"Müller &amp; Co\")"s, code};
+        return {"Das Zeichen & muss in XML als &amp; geschrieben werden (z. B. \"Müller &amp; Co\")", code};
     case Rule::UnknownEntity:
         return {("Die Entität &" + args[0] + "; ist nicht bekannt; bekannt sind nur &amp; &lt; &gt; &quot; und &apos;"),
                 code};
     case Rule::LessThanInAttribute:
-        return {"Das Zeichen < muss in einem Attributwert als &lt; geschrieben werden"s, code};
-    case Rule::AfterRoot: return {"Nach dem Ende des Wurzelelements darf nichts mehr folgen"s, code};
+        return {"Das Zeichen < muss in einem Attributwert als &lt; geschrieben werden", code};
+    case Rule::AfterRoot: return {"Nach dem Ende des Wurzelelements darf nichts mehr folgen", code};
     case Rule::BadMarkup:
-        return {"Das Tag an dieser Stelle ist fehlerhaft; ein einzelnes Zeichen < muss als &lt; geschrieben werden"s,
+        return {"Das Tag an dieser Stelle ist fehlerhaft; ein einzelnes Zeichen < muss als &lt; geschrieben werden",
                 code};
-    case Rule::EmptyDocument: return {"Die Datei enthält kein XML-Dokument (kein Wurzelelement)"s, code};
+    case Rule::EmptyDocument: return {"Die Datei enthält kein XML-Dokument (kein Wurzelelement)", code};
     case Rule::DuplicateAttribute:
         return {("Das Attribut " + args[0] + " ist im Element <" + args[1] + "> doppelt angegeben"), code};
     case Rule::UnboundPrefix:
         return {("Das Präfix '" + args[0] + "' ist keinem Namensraum zugeordnet (es fehlt xmlns:" + args[0] + ")"), code};
     case Rule::EntityLimit:
-        return {std::string("Die Datei enthält zu viele oder sich selbst enthaltende Entitäten; sie wird aus "
-                            "Sicherheitsgründen nicht weiter gelesen"),
+        return {"Die Datei enthält zu viele oder sich selbst enthaltende Entitäten; sie wird aus "
+                "Sicherheitsgründen nicht weiter gelesen",
                 code};
     case Rule::Declaration:
-        return {std::string("Die XML-Deklaration ist fehlerhaft; sie lautet z. B. <?xml version=\"1.0\" encoding=\"UTF-8\"?> und "
-                            "steht ganz am Anfang der Datei"),
+        return {"Die XML-Deklaration ist fehlerhaft; sie lautet z. B. <?xml version=\"1.0\" encoding=\"UTF-8\"?> und "
+                "steht ganz am Anfang der Datei",
                 code};
     case Rule::Comment:
-        return {std::string("Ein Kommentar, ein CDATA-Abschnitt oder eine Verarbeitungsanweisung ist fehlerhaft oder nicht "
-                            "abgeschlossen"),
+        return {"Ein Kommentar, ein CDATA-Abschnitt oder eine Verarbeitungsanweisung ist fehlerhaft oder nicht "
+                "abgeschlossen",
                 code};
-    case Rule::CharacterReference: return {"Die Zeichenreferenz (&#...;) an dieser Stelle ist ungültig"s, code};
+    case Rule::CharacterReference: return {"Die Zeichenreferenz (&#...;) an dieser Stelle ist ungültig", code};
     case Rule::Encoding:
-        return {std::string("Die Bytes an dieser Stelle passen nicht zur angegebenen Kodierung; bitte die Datei in der "
-                            "angegebenen Kodierung (z. B. UTF-8) speichern"),
+        return {"Die Bytes an dieser Stelle passen nicht zur angegebenen Kodierung; bitte die Datei in der "
+                "angegebenen Kodierung (z. B. UTF-8) speichern",
                 code};
     default: break;
     }
-    return {"Abweichung vom Schema oder fehlerhafter Aufbau der Datei: "s + message, code};
+    return {"Abweichung vom Schema oder fehlerhafter Aufbau der Datei: " + message, code};
 }
 
 }  // namespace
