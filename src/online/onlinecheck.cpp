@@ -167,6 +167,37 @@ void RemoveLeftovers(const std::string& target) {
     }
 }
 
+// A file of the update server fetched into a new file beside `target`, or
+// why it is not there (nothing of it is left behind then).
+struct Fetched {
+    std::string temporary;
+    std::string failure;      // CP1252; empty: fetched
+    bool incomplete = false;  // the transfer itself failed
+};
+
+Fetched FetchBeside(const std::string& target, const std::string& remote, size_t limit, const OnlineSettings& settings,
+                    IPrompt& prompt, bool windowVisible) {
+    Fetched f;
+    f.temporary = target + ".down-XXXXXX";
+    const int fd = CreateUniqueFile(f.temporary);
+    if (fd < 0) {
+        f.failure = A("Die Datei ") + ShownPath(f.temporary) + A(" kann nicht angelegt werden.");
+        return f;
+    }
+    HttpClient client(settings, prompt, windowVisible);
+    const HttpAnswer got = client.GetFile(remote, fd, limit, settings.downloadDeadlineMs, "DOWNLOAD_DEADLINE_MS");
+    const bool synced = got.Succeeded() && SyncDescriptor(fd);
+    CloseDescriptor(fd);
+    if (!got.Succeeded() || got.bytes == 0) {
+        f.incomplete = true;
+        f.failure = got.cause.empty() ? A("Der Server lieferte keine Daten.") : got.cause;
+    } else if (!synced) {
+        f.failure = A("Die Daten können nicht gespeichert werden.");
+    }
+    if (!f.failure.empty()) std::remove(f.temporary.c_str());
+    return f;
+}
+
 }  // namespace
 
 SclDownload DownloadSclDirectory(AppValues& app, IPrompt& prompt, const OnlineSettings& settings, bool windowVisible) {
@@ -189,25 +220,13 @@ SclDownload DownloadSclDirectory(AppValues& app, IPrompt& prompt, const OnlineSe
     // Another run may have replaced the directory since this one read its date.
     if (IsFile(target)) app.SetSclStand(ReadSclStand(target));
 
-    std::string temporary = target + ".down-XXXXXX";
-    const int fd = CreateUniqueFile(temporary);
-    if (fd < 0)
-        return finish(SclDownload::Failed, A(kIncomplete) + "\r\n" + A("Die Datei ") + ShownPath(temporary) +
-                                               A(" kann nicht angelegt werden."));
-    HttpClient client(settings, prompt, windowVisible);
-    const HttpAnswer got = client.GetFile("/valorix/NVSCL.map", fd, kDirectoryLimit, settings.downloadDeadlineMs,
-                                          "DOWNLOAD_DEADLINE_MS");
-    const bool synced = got.Succeeded() && SyncDescriptor(fd);
-    CloseDescriptor(fd);
+    const Fetched fetched = FetchBeside(target, "/valorix/NVSCL.map", kDirectoryLimit, settings, prompt, windowVisible);
+    if (!fetched.failure.empty()) return finish(SclDownload::Failed, A(kIncomplete) + "\r\n" + fetched.failure);
+    const std::string& temporary = fetched.temporary;
     auto discard = [&](SclDownload::Outcome outcome, const std::string& message) {
         std::remove(temporary.c_str());
         return finish(outcome, message);
     };
-    if (!got.Succeeded() || got.bytes == 0)
-        return discard(SclDownload::Failed, A(kIncomplete) + "\r\n" +
-                                                (got.cause.empty() ? A("Der Server lieferte keine Daten.") : got.cause));
-    if (!synced)
-        return discard(SclDownload::Failed, A(kIncomplete) + "\r\n" + A("Die Daten können nicht gespeichert werden."));
     const Outcome<SclFile> check = ValidateSclDirectory(temporary);
     if (!check)
         return discard(SclDownload::Failed,
@@ -264,25 +283,17 @@ SclDownload DownloadLifecycleTable(AppValues& app, IPrompt& prompt, const Online
         return finish(SclDownload::Busy, A(kNotTaken) + "\r\n" + A("Ein anderer Programmlauf lädt gerade herunter."));
     RemoveLeftovers(target);
     const std::string installed = LifecycleStand(target);  // another run may have replaced it meanwhile
-    std::string temporary = target + ".down-XXXXXX";
-    const int fd = CreateUniqueFile(temporary);
-    if (fd < 0)
-        return finish(SclDownload::Failed, A(kNotTaken) + "\r\n" + A("Die Datei ") + ShownPath(temporary) +
-                                               A(" kann nicht angelegt werden."));
-    HttpClient client(settings, prompt, windowVisible);
-    const HttpAnswer got = client.GetFile("/valorix/NVFORMAT.INI", fd, kLifecycleLimit, settings.downloadDeadlineMs,
-                                          "DOWNLOAD_DEADLINE_MS");
-    const bool synced = got.Succeeded() && SyncDescriptor(fd);
-    CloseDescriptor(fd);
+    const Fetched fetched = FetchBeside(target, "/valorix/NVFORMAT.INI", kLifecycleLimit, settings, prompt,
+                                        windowVisible);
+    if (!fetched.failure.empty())
+        return finish(SclDownload::Failed, A(kNotTaken) + "\r\n" +
+                                               (fetched.incomplete ? A(kIncomplete) + "\r\n" : std::string()) +
+                                               fetched.failure);
+    const std::string& temporary = fetched.temporary;
     auto discard = [&](SclDownload::Outcome outcome, const std::string& message) {
         std::remove(temporary.c_str());
         return finish(outcome, message);
     };
-    if (!got.Succeeded() || got.bytes == 0)
-        return discard(SclDownload::Failed, A(kNotTaken) + "\r\n" + A(kIncomplete) + "\r\n" +
-                                                (got.cause.empty() ? A("Der Server lieferte keine Daten.") : got.cause));
-    if (!synced)
-        return discard(SclDownload::Failed, A(kNotTaken) + "\r\n" + A("Die Daten können nicht gespeichert werden."));
     const Outcome<LifecycleTable> check = ReadLifecycleFile(temporary);
     if (!check)
         return discard(SclDownload::Failed,
