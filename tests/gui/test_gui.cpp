@@ -422,6 +422,7 @@ TEST_F(Gui, NavigationFromTheOutputListAndTheTree) {
     const OutputLine& chosen = lines[static_cast<size_t>(parserLine)];
     EXPECT_EQ(m_frame->DescriptionTitle(), W("Meldung " + chosen.code));
     EXPECT_EQ(m_frame->DescriptionText(), W(A("Meldung des XML Parsers: ") + chosen.parserText));
+    Screenshot(m_frame, "finding-description.png");
 
     // Selecting "PstlAdr" in the tree selects its text and its grid row.
     StructureModel& m = m_frame->Rows();
