@@ -195,26 +195,27 @@ TEST(ParserSentence, UnknownMessageAndPlaceWithoutText) {
 
 TEST(ParserSentence, PlaceIsReadFromTheText) {
     const std::string text = "<a><b x='1'>v</b><c/><d>\n<e>w</e></d></a>";
+    size_t budget = 1000;
     // After </b>: b with its value, in a, nothing before it.
-    ParserPlace p = ReadParserPlace(text, text.find("</b>") + 4, true);
+    ParserPlace p = ReadParserPlace(text, text.find("</b>") + 4, true, true, budget);
     EXPECT_EQ(p.element, "b");
     EXPECT_TRUE(p.atEndTag);
     EXPECT_EQ(p.value, "v");
     EXPECT_EQ(p.parent, "a");
     EXPECT_TRUE(p.before.empty());
     // After </d>: its children, and those of a before it.
-    p = ReadParserPlace(text, text.find("</d>") + 4, true);
+    p = ReadParserPlace(text, text.find("</d>") + 4, true, true, budget);
     EXPECT_EQ(p.element, "d");
     EXPECT_EQ(p.children, (std::vector<std::string>{"e"}));
     EXPECT_EQ(p.before, (std::vector<std::string>{"b", "c"}));
     // After a start tag: its attributes.
-    p = ReadParserPlace(text, text.find("'1'>") + 4, true);
+    p = ReadParserPlace(text, text.find("'1'>") + 4, true, true, budget);
     EXPECT_EQ(p.element, "b");
     EXPECT_FALSE(p.atEndTag);
     ASSERT_EQ(p.attributes.size(), 1u);
     EXPECT_EQ(p.attributes[0], (std::pair<std::string, std::string>{"x", "1"}));
     // Inside text: the element around it.
-    p = ReadParserPlace(text, text.find('w') + 1, true);
+    p = ReadParserPlace(text, text.find('w') + 1, true, true, budget);
     EXPECT_EQ(p.element, "");
     EXPECT_EQ(p.parent, "e");
 }

@@ -63,9 +63,11 @@ struct Enclosing {
     std::vector<std::string> children;  // in document order
 };
 
-Enclosing ScanBack(std::string_view text, size_t from) {
+Enclosing ScanBack(std::string_view text, size_t from, size_t& budget) {
     Enclosing e;
-    const size_t floor = from > kScanLimit ? from - kScanLimit : 0;
+    const size_t reach = std::min(kScanLimit, budget);
+    const size_t floor = from > reach ? from - reach : 0;
+    budget -= std::min(budget, from - floor);
     int depth = 0;
     size_t p = from;
     while (p > floor) {
@@ -112,47 +114,62 @@ std::vector<std::pair<std::string, std::string>> Attributes(std::string_view tag
 
 }  // namespace
 
-ParserPlace ReadParserPlace(std::string_view text, size_t offset, bool utf8) {
+ParserPlace ReadParserPlace(std::string_view text, size_t offset, bool utf8, bool family, size_t& budget) {
     auto decoded = [utf8](std::string_view raw) { return utf8 ? std::string(raw) : Cp1252ToUtf8(raw); };
     ParserPlace place;
     offset = std::min(offset, text.size());
     // The tag that ends at the position, if one does.
     size_t end = offset;
-    while (end > 0 && end <= text.size() && text[end - 1] != '>' && IsSpace(text[end - 1])) --end;
+    while (end > 0 && text[end - 1] != '>' && IsSpace(text[end - 1])) --end;
     if (end > 0 && text[end - 1] == '>') {
         const size_t lt = text.rfind('<', end - 1);
-        if (lt != std::string_view::npos) {
-            const Tag tag = TagAt(text, lt);
-            if (tag.gt == end - 1 && tag.type != TagType::Other) {
-                place.element = TagName(text, lt);
-                place.atEndTag = tag.type != TagType::Start;
-                size_t startOfElement = lt;
-                if (tag.type != TagType::End) place.attributes = Attributes(text.substr(lt, tag.gt - lt), decoded);
-                if (tag.type == TagType::End) {
+        const Tag tag = lt == std::string_view::npos ? Tag{} : TagAt(text, lt);
+        if (lt != std::string_view::npos && tag.gt == end - 1 && tag.type != TagType::Other) {
+            place.element = TagName(text, lt);
+            place.atEndTag = tag.type != TagType::Start;
+            size_t startOfElement = lt;
+            if (tag.type != TagType::End) place.attributes = Attributes(text.substr(lt, tag.gt - lt), decoded);
+            if (tag.type == TagType::End) {
+                // A leaf's value: the text after its own start tag.
+                const size_t open = lt > 0 ? text.rfind('<', lt - 1) : std::string_view::npos;
+                if (open != std::string_view::npos && TagAt(text, open).type == TagType::Start &&
+                    TagName(text, open) == place.element) {
+                    place.value = decoded(text.substr(TagAt(text, open).gt + 1, lt - TagAt(text, open).gt - 1));
+                    startOfElement = open;
+                } else if (family) {
                     // The element's own start tag, and its children.
-                    const Enclosing own = ScanBack(text, lt);
+                    const Enclosing own = ScanBack(text, lt, budget);
                     if (own.lt == std::string_view::npos) return place;
                     place.children = own.children;
-                    if (own.children.empty()) {
-                        const size_t valueStart = TagAt(text, own.lt).gt + 1;
-                        if (valueStart <= lt) place.value = decoded(text.substr(valueStart, lt - valueStart));
-                    }
                     startOfElement = own.lt;
+                } else {
+                    return place;
                 }
-                const Enclosing around = ScanBack(text, startOfElement);
+            }
+            if (!family) return place;
+            // The root: no element starts before it.
+            size_t first = text.find('<');
+            while (first != std::string_view::npos && first + 1 < text.size() &&
+                   (text[first + 1] == '?' || text[first + 1] == '!'))
+                first = text.find('<', first + 1);
+            place.isRoot = first == startOfElement;
+            if (!place.isRoot) {
+                const Enclosing around = ScanBack(text, startOfElement, budget);
                 if (around.lt != std::string_view::npos) {
                     place.parent = around.name;
                     place.before = around.children;
                 }
-                return place;
             }
+            return place;
         }
     }
     // Inside text: the element around it.
-    const Enclosing around = ScanBack(text, offset);
-    if (around.lt != std::string_view::npos) {
-        place.parent = around.name;
-        place.before = around.children;
+    if (family) {
+        const Enclosing around = ScanBack(text, offset, budget);
+        if (around.lt != std::string_view::npos) {
+            place.parent = around.name;
+            place.before = around.children;
+        }
     }
     return place;
 }
@@ -608,6 +625,14 @@ const Entry kCatalogue[] = {
     {"leading surrogate followed by invalid trailing surrogate", Rule::Encoding},
 };
 
+// The catalogue's entry for a message (UTF-8), its parameters in `args`.
+const Entry* Match(const std::string& message, Args& args) {
+    for (const Entry& e : kCatalogue)
+        if (MatchPattern(message, e.pattern, args)) return &e;
+    return nullptr;
+}
+
+
 // The codes: one per sentence class. Do not renumber: scripts filter by them.
 struct CodeOf {
     Rule rule;
@@ -783,13 +808,7 @@ std::string AttributeWithValue(const ParserPlace& place, const std::string& valu
 // The sentence in UTF-8, for a message in UTF-8.
 ParserSentence Sentence(const std::string& message, const ParserPlace& place) {
     Args args;
-    const Entry* entry = nullptr;
-    for (const Entry& e : kCatalogue) {
-        if (MatchPattern(message, e.pattern, args)) {
-            entry = &e;
-            break;
-        }
-    }
+    const Entry* entry = Match(message, args);
     if (!entry) return {"Abweichung vom Schema oder fehlerhafter Aufbau der Datei: " + message, "S090"};
     const Rule rule = entry->rule;
     const char* code = CodeFor(rule);
@@ -801,7 +820,7 @@ ParserSentence Sentence(const std::string& message, const ParserPlace& place) {
     case Rule::EmptyContent: return ContentSentence(rule, args, place);
     case Rule::UndeclaredElement: {
         const std::string name = LocalName(args[0]);
-        if (place.parent.empty() && place.element == name)
+        if (place.isRoot && place.element == name)
             return {"Das Wurzelelement <" + name +
                         "> ist mit diesem Namensraum im Schema nicht vorgesehen; bitte den Namensraum prüfen",
                     code};
@@ -968,6 +987,21 @@ ParserSentence Sentence(const std::string& message, const ParserPlace& place) {
 }
 
 }  // namespace
+
+bool NeedsFamily(const std::string& message) {
+    Args args;
+    const Entry* e = Match(Cp1252ToUtf8(message), args);
+    if (!e) return false;
+    switch (e->rule) {
+    case Rule::ElementNotAllowed:
+    case Rule::MissingElements:
+    case Rule::EmptyContent:
+    case Rule::UndeclaredElement:
+    case Rule::NoCharacterData:
+    case Rule::Enumeration: return true;
+    default: return false;
+    }
+}
 
 ParserSentence GermanParserSentence(const std::string& message, const ParserPlace& place) {
     ParserSentence s = Sentence(Cp1252ToUtf8(message), place);

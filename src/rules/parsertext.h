@@ -22,12 +22,18 @@ struct ParserPlace {
     std::string value;                  ///< at an end tag of an element without children: its text
     /// At a start or empty-element tag: its attributes (names without prefix) and values.
     std::vector<std::pair<std::string, std::string>> attributes;
+    bool isRoot = false;  ///< the element is the document's root
 };
 
 /// Reads the place of a parser finding from `text` around byte `offset`, the
 /// position the parser reported (just after the tag it was reading). Values
 /// come as UTF-8; `utf8`: the text is UTF-8 (otherwise a single-byte code page).
-ParserPlace ReadParserPlace(std::string_view text, size_t offset, bool utf8);
+/// `family`: the parent, the siblings before and an end tag's children are
+/// read too, scanning back at most `budget` bytes (what is scanned is taken
+/// from it: the findings of one file together read a bounded part of it).
+ParserPlace ReadParserPlace(std::string_view text, size_t offset, bool utf8, bool family, size_t& budget);
+/// Whether the sentence for `message` (CP1252) asks for the family of its place.
+bool NeedsFamily(const std::string& message);
 
 /// A parser message in German (CP1252) with its code.
 struct ParserSentence {
