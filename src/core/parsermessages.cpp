@@ -28,28 +28,29 @@ void GermanParserFindings(Findings& findings, const std::string& text, bool utf8
         // The parser's own messages: those that have their text beside them
         // and no code yet (a rewritten one has its code).
         if (!f.code.empty() || f.parserText.empty()) continue;
-        ParserPlace place;
+        static const ParserPlace kNowhere;
         const bool family = NeedsFamily(f.text);
-        if (f.line > 0 && f.column > 0 && f.line == last.line && f.column == last.column && family == last.family) {
-            place = last.place;
-        } else if (f.line > 0 && f.column > 0) {
+        const bool placed = f.line > 0 && f.column > 0;
+        if (placed && !(f.line == last.line && f.column == last.column && family == last.family)) {
             if (!page) {
                 page.emplace();
                 page->ShareText(text);
                 columns.emplace(page->GetText(), utf8);
             }
+            last.line = f.line;
+            last.column = f.column;
+            last.family = family;
+            last.place = {};
             const long lineStart = page->LineIndex(f.line - 1);
             if (lineStart >= 0) {
                 const long next = page->LineIndex(f.line);
                 const long lineEnd = next < 0 ? static_cast<long>(page->GetText().size()) : next - 1;
                 const long at = columns->Advance(lineStart, f.column - 1, lineEnd);
-                place = ReadParserPlace(page->GetText(), static_cast<size_t>(std::max(at, 0L)), utf8, family, budget);
+                last.place = ReadParserPlace(page->GetText(), static_cast<size_t>(std::max(at, 0L)), utf8, family,
+                                             budget);
             }
-            last.line = f.line;
-            last.column = f.column;
-            last.family = family;
-            last.place = place;
         }
+        const ParserPlace& place = placed ? last.place : kNowhere;
         ParserSentence sentence = GermanParserSentence(f.text, place);
         f.code = std::move(sentence.code);
         if (!showParserText) f.text = std::move(sentence.text);
