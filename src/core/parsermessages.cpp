@@ -28,10 +28,10 @@ void GermanParserFindings(Findings& findings, const std::string& text, bool utf8
         // The parser's own messages: those that have their text beside them
         // and no code yet (a rewritten one has its code).
         if (!f.code.empty() || f.parserText.empty()) continue;
-        static const ParserPlace kNowhere;
-        const bool family = NeedsFamily(f.text);
-        const bool placed = f.line > 0 && f.column > 0;
-        if (placed && !(f.line == last.line && f.column == last.column && family == last.family)) {
+        auto readPlace = [&](bool family) -> const ParserPlace& {
+            static const ParserPlace kNowhere;
+            if (f.line <= 0 || f.column <= 0) return kNowhere;
+            if (f.line == last.line && f.column == last.column && family == last.family) return last.place;
             if (!page) {
                 page.emplace();
                 page->ShareText(text);
@@ -49,9 +49,9 @@ void GermanParserFindings(Findings& findings, const std::string& text, bool utf8
                 last.place = ReadParserPlace(page->GetText(), static_cast<size_t>(std::max(at, 0L)), utf8, family,
                                              budget);
             }
-        }
-        const ParserPlace& place = placed ? last.place : kNowhere;
-        ParserSentence sentence = GermanParserSentence(f.text, place);
+            return last.place;
+        };
+        ParserSentence sentence = GermanParserSentence(f.text, readPlace);
         f.code = std::move(sentence.code);
         if (!showParserText) f.text = std::move(sentence.text);
     }

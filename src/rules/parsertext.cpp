@@ -805,10 +805,23 @@ std::string AttributeWithValue(const ParserPlace& place, const std::string& valu
     return {};
 }
 
-// The sentence in UTF-8, for a message in UTF-8.
-ParserSentence Sentence(const std::string& message, const ParserPlace& place) {
-    Args args;
-    const Entry* entry = Match(message, args);
+// Whether the sentence of a class names the family of its place: the
+// parent, the siblings before it, an end tag's children.
+bool NeedsFamily(Rule rule) {
+    switch (rule) {
+    case Rule::ElementNotAllowed:
+    case Rule::MissingElements:
+    case Rule::EmptyContent:
+    case Rule::UndeclaredElement:
+    case Rule::NoCharacterData:
+    case Rule::Enumeration: return true;
+    default: return false;
+    }
+}
+
+// The sentence in UTF-8 for a message in UTF-8 of the catalogue's `entry`,
+// its parameters in `args`.
+ParserSentence Sentence(const std::string& message, const Entry* entry, const Args& args, const ParserPlace& place) {
     if (!entry) return {"Abweichung vom Schema oder fehlerhafter Aufbau der Datei: " + message, "S090"};
     const Rule rule = entry->rule;
     const char* code = CodeFor(rule);
@@ -988,25 +1001,18 @@ ParserSentence Sentence(const std::string& message, const ParserPlace& place) {
 
 }  // namespace
 
-bool NeedsFamily(const std::string& message) {
+ParserSentence GermanParserSentence(const std::string& message,
+                                    const std::function<const ParserPlace&(bool family)>& readPlace) {
+    const std::string utf8 = Cp1252ToUtf8(message);
     Args args;
-    const Entry* e = Match(Cp1252ToUtf8(message), args);
-    if (!e) return false;
-    switch (e->rule) {
-    case Rule::ElementNotAllowed:
-    case Rule::MissingElements:
-    case Rule::EmptyContent:
-    case Rule::UndeclaredElement:
-    case Rule::NoCharacterData:
-    case Rule::Enumeration: return true;
-    default: return false;
-    }
+    const Entry* entry = Match(utf8, args);
+    ParserSentence s = Sentence(utf8, entry, args, readPlace(entry && NeedsFamily(entry->rule)));
+    s.text = A(s.text);
+    return s;
 }
 
 ParserSentence GermanParserSentence(const std::string& message, const ParserPlace& place) {
-    ParserSentence s = Sentence(Cp1252ToUtf8(message), place);
-    s.text = A(s.text);
-    return s;
+    return GermanParserSentence(message, [&place](bool) -> const ParserPlace& { return place; });
 }
 
 const std::vector<FindingCode>& ParserCodes() {

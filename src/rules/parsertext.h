@@ -3,6 +3,7 @@
 // messages has a stable code ("S" and three digits); the parser's own text
 // stays beside the German sentence.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,8 +33,6 @@ struct ParserPlace {
 /// read too, scanning back at most `budget` bytes (what is scanned is taken
 /// from it: the findings of one file together read a bounded part of it).
 ParserPlace ReadParserPlace(std::string_view text, size_t offset, bool utf8, bool family, size_t& budget);
-/// Whether the sentence for `message` (CP1252) asks for the family of its place.
-bool NeedsFamily(const std::string& message);
 
 /// A parser message in German (CP1252) with its code.
 struct ParserSentence {
@@ -44,6 +43,10 @@ struct ParserSentence {
 /// The German sentence for the parser's `message` (CP1252) at `place`; a
 /// message of no known class gets a general sentence that quotes it.
 ParserSentence GermanParserSentence(const std::string& message, const ParserPlace& place);
+/// The same, the place read by `readPlace` once the message's class tells
+/// whether its sentence needs the family of the place.
+ParserSentence GermanParserSentence(const std::string& message,
+                                    const std::function<const ParserPlace&(bool family)>& readPlace);
 
 /// A finding code and a line of what it means.
 struct FindingCode {
