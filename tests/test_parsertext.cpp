@@ -203,11 +203,12 @@ TEST(ParserSentence, PlaceIsReadFromTheText) {
     EXPECT_EQ(p.value, "v");
     EXPECT_EQ(p.parent, "a");
     EXPECT_TRUE(p.before.empty());
-    // After </d>: its children, and those of a before it.
+    // After </d>: its children; what stands around it is not read.
     p = ReadParserPlace(text, text.find("</d>") + 4, true, true, budget);
     EXPECT_EQ(p.element, "d");
     EXPECT_EQ(p.children, (std::vector<std::string>{"e"}));
-    EXPECT_EQ(p.before, (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(p.parent, "");
+    EXPECT_TRUE(p.before.empty());
     // After a start tag: its attributes.
     p = ReadParserPlace(text, text.find("'1'>") + 4, true, true, budget);
     EXPECT_EQ(p.element, "b");

@@ -67,12 +67,23 @@ Enclosing ScanBack(std::string_view text, size_t from, size_t& budget) {
     Enclosing e;
     const size_t reach = std::min(kScanLimit, budget);
     const size_t floor = from > reach ? from - reach : 0;
-    budget -= std::min(budget, from - floor);
     int depth = 0;
     size_t p = from;
+    // What was read is taken from the budget, however the scan ends.
+    struct Charge {
+        size_t& budget;
+        const size_t& from;
+        const size_t& p;
+        ~Charge() { budget -= std::min(budget, from - p); }
+    } charge{budget, from, p};
     while (p > floor) {
-        const size_t lt = text.rfind('<', p - 1);
-        if (lt == std::string_view::npos || lt < floor) break;
+        // The search stays within the reach: a long text without tags is not read to its start.
+        const size_t found = text.substr(floor, p - floor).rfind('<');
+        if (found == std::string_view::npos) {
+            p = floor;
+            break;
+        }
+        const size_t lt = floor + found;
         p = lt;
         const Tag tag = TagAt(text, lt);
         if (tag.type == TagType::End) {
@@ -140,8 +151,10 @@ ParserPlace ReadParserPlace(std::string_view text, size_t offset, bool utf8, boo
                     // The element's own start tag, and its children.
                     const Enclosing own = ScanBack(text, lt, budget);
                     if (own.lt == std::string_view::npos) return place;
+                    // A closed element is judged by its own children: what
+                    // stands around it is not read.
                     place.children = own.children;
-                    startOfElement = own.lt;
+                    return place;
                 } else {
                     return place;
                 }
