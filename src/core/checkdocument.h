@@ -16,6 +16,7 @@
 #include "core/verdict.h"
 #include "platform/clock.h"
 #include "rules/classification.h"
+#include "rules/statusreport.h"
 #include "rules/summary.h"
 #include "xml/parsedtree.h"
 
@@ -90,6 +91,9 @@ struct CheckResult {
     uint32_t missingReferences = 0;
     /// The summary slip, when it was asked for and the file is well-formed.
     std::optional<FileSummary> slip;
+    /// The bank's answer: what a well-formed status report (pain.002) says,
+    /// or the returns in a statement; none for payment files.
+    std::optional<StatusReport> status;
 
     /// A finding as the report words it: the missing reference's hint says
     /// how many further transactions lack one.
