@@ -458,11 +458,11 @@ std::string TableHtml(const StatusTable& table, std::initializer_list<size_t> nu
     for (const StatusRow& row : table.rows) {
         const char* cls = row.outcome == TransactionOutcome::Rejected    ? " class=\"rjct\""
                           : row.outcome == TransactionOutcome::NameCheck ? " class=\"ncheck\""
-                                                                        : "";
+                                                                         : "";
         out += std::string("<tr") + cls + ">";
         for (size_t i = 0; i < row.cells.size(); ++i)
             out += std::string(std::find(numeric.begin(), numeric.end(), i) != numeric.end() ? "<td class=\"num\">"
-                                                                                            : "<td>") +
+                                                                                             : "<td>") +
                    CellHtml(row.cells[i]) + "</td>";
         out += "</tr>\n";
     }
@@ -548,7 +548,8 @@ std::string HtmlPage(const HtmlPageInput& in) {
     // well-formed XML as well as HTML.
     page = "<!DOCTYPE html>\n<html lang=\"de\"><head><meta charset=\"utf-8\"/><title>Prüfbericht " +
            HtmlEscapeLine(facts->name) + "</title><style>" + kStyle + kReportStyle +
-           (in.summary || status ? kSlipStyle : "") + (status ? kStatusStyle : "") + "</style></head><body>\n<h1>Prüfbericht " + HtmlEscapeLine(facts->name) + "</h1>\n<table class=\"facts\">\n";
+           (in.summary || status ? kSlipStyle : "") + (status ? kStatusStyle : "") +
+           "</style></head><body>\n<h1>Prüfbericht " + HtmlEscapeLine(facts->name) + "</h1>\n<table class=\"facts\">\n";
     for (const auto& [label, value] : {std::pair<const char*, std::string>{"Datei", facts->name},
                                        {"Größe", Format("%llu Bytes", static_cast<unsigned long long>(facts->size))},
                                        {"SHA-256", facts->sha256},
