@@ -3,6 +3,8 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
+
 namespace valorix::gui {
 
 namespace {
@@ -17,7 +19,7 @@ wxString CellW(const std::string& cell) {
 }  // namespace
 
 StatusPage::StatusPage(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
-    m_head = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(-1, 90),
+    m_head = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                             wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP | wxTE_RICH2);
     m_list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -39,6 +41,10 @@ void StatusPage::SetReport(const StatusReport* report) {
     std::string head;
     for (const std::string& line : StatusHeadLines(*report)) head += (head.empty() ? "" : "\n") + line;
     m_head->ChangeValue(wxString::FromUTF8(head));
+    // As high as its lines, up to six.
+    const int lines = std::min<int>(6, static_cast<int>(std::count(head.begin(), head.end(), '\n')) + 1);
+    m_head->SetMinSize(wxSize(-1, m_head->GetCharHeight() * lines + 12));
+    Layout();
     for (size_t c = 0; c < m_table.columns.size(); ++c)
         m_list->InsertColumn(static_cast<long>(c), wxString::FromUTF8(m_table.columns[c]));
     const wxColour rejected(255, 228, 228), flagged(255, 244, 204);
