@@ -56,7 +56,9 @@ const char* const kSlipStyle =
     ".diff{color:#d00000;font-weight:bold}";
 
 // The bank's answer: rejected rows red, rows the name check flagged yellow.
+// Its last row is no total.
 const char* const kStatusStyle = "table.slip tr.rjct td{background:#ffe4e4}table.slip tr.ncheck td{background:#fff4cc}"
+                                 "table.slip.status tr:last-child td{font-weight:normal}"
                                  "p.sent{font-family:sans-serif;font-weight:bold}";
 
 // Opens the collapsed elements around a finding that a link goes to.
