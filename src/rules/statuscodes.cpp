@@ -16,7 +16,9 @@ using K = CodeKind;
 // SEPA schemes use for rejects, returns, refunds and recalls (and the wider
 // ISO status and return reason lists as far as a customer's report carries
 // them), the codes of the EBICS transfer and signature (VEU) that German banks
-// report in the same element, and the results of the name check. Sorted by
+// report in the same element, and the results of the name check. Where the
+// status and the return reason lists give a code two meanings (AC14, AC16,
+// BE08), the text follows the one a SEPA report or return uses. Sorted by
 // kind, then by code in byte order; the texts are UTF-8.
 constexpr StatusCodeEntry kCodes[] = {
     // Status of the file, the payment block or the payment.
@@ -64,9 +66,10 @@ constexpr StatusCodeEntry kCodes[] = {
     {"AC13", K::Reason, "Kontoart des Zahlers ungeeignet (z. B. Privatkonto bei Firmenlastschrift)"},
     {"AC14", K::Reason, "Kontoart des Empfängers ungeeignet"},
     {"AC15", K::Reason, "Kontodaten der Gegenseite haben sich geändert"},
-    {"AC16", K::Reason, "Kartennummer ungültig"},
+    {"AC16", K::Reason, "Konto beschlagnahmt oder unter Zwangsverwaltung"},
+    {"AC17", K::Reason, "Konto in Liquidation"},
     {"AG01", K::Reason, "Zahlung für dieses Konto nicht zulässig (z. B. Sparkonto)"},
-    {"AG02", K::Reason, "Vorgangsart falsch (z. B. Erst- und Folgelastschrift verwechselt)"},
+    {"AG02", K::Reason, "Vorgangsart falsch oder für die Bank nicht zulässig"},
     {"AG03", K::Reason, "Zahlungsart für dieses Konto nicht angeboten"},
     {"AG04", K::Reason, "Länderkennung der Bank falsch oder fehlt"},
     {"AG05", K::Reason, "Länderkennung der Bank des Zahlers falsch oder fehlt"},
@@ -136,7 +139,7 @@ constexpr StatusCodeEntry kCodes[] = {
     {"CN01", K::Reason, "Autorisierung widerrufen"},
     {"CNOR", K::Reason, "Bank des Empfängers im Verfahren nicht erreichbar"},
     {"CURR", K::Reason, "Währung falsch"},
-    {"CUST", K::Reason, "Auf Wunsch des Zahlers storniert"},
+    {"CUST", K::Reason, "Auf Wunsch des Kunden"},
     {"DNOR", K::Reason, "Bank des Zahlers im Verfahren nicht erreichbar"},
     {"DS01", K::Reason, "Elektronische Unterschriften korrekt"},
     {"DS02", K::Reason, "Auftrag von einem Berechtigten storniert"},
