@@ -179,8 +179,8 @@ TEST_F(Cli, JsonOnePerFile) {
             "entspricht!\",\"Erlaubte Kodierungen sind UTF-8 und ISO-8859, die Datei enthält keine "
             "Angabe!\",\"" +
             kRetiredCt30 +
-            "\"],\"details\":[{\"text\":\"Das Element Dokument <Document> im Element Dokument <Document> ist nicht "
-            "erlaubt\",\"line\":2,\"column\":67,\"kind\":0,\"severity\":\"error\",\"code\":\"S002\","
+            "\"],\"details\":[{\"text\":\"Im Element Dokument <Document> fehlt das Pflichtelement "
+            "Überweisungsauftrag <CstmrCdtTrfInitn>\",\"line\":2,\"column\":67,\"kind\":0,\"severity\":\"error\",\"code\":\"S001\","
             "\"parserText\":\"element 'Document' is not allowed for content model '(CstmrCdtTrfInitn)'\"}],\"report\":[{\"text\":\"'" +
             bad +
             "' enthält ein XML Dokument, das nicht der Schemadefinition (3.0 aktuell ab 20.11.2016) "
@@ -188,7 +188,7 @@ TEST_F(Cli, JsonOnePerFile) {
             "ISO-8859, die Datei enthält keine Angabe!\",\"position\":0},{\"text\":\"" +
             kRetiredCt30 +
             "\",\"position\":0},{\"text\":\"Zeile 2/67 : "
-            "Das Element Dokument <Document> im Element Dokument <Document> ist nicht erlaubt\",\"position\":"
+            "Im Element Dokument <Document> fehlt das Pflichtelement Überweisungsauftrag <CstmrCdtTrfInitn>\",\"position\":"
             "22}]}");
 }
 
@@ -295,15 +295,10 @@ TEST_F(Cli, RetiredEditionHintOfAMismatchedNamespace) {
                          "pain.008.001.10\"><CstmrDrctDbtInitn/></Document>");
     const std::string expected =
         "'" + status +
-        "' enthält ein XML Dokument, das nicht der Schemadefinition (3.0 aktuell ab 20.11.2016) "
-        "entspricht!\nDer Namensraum '" +
-        iso +
-        "pain.002.001.03' des Wurzelelements 'Document' entspricht nicht dem "
-        "erforderlichen Namensraum '" +
-        iso +
-        "pain.001.001.03'\nWarnung: Das Format pain.002.001.03 wird von deutschen "
-        "Banken seit dem 14.11.2026 nicht mehr versandt!\nZeile 2/66 : Das Wurzelelement <Document> ist mit diesem Namensraum im Schema nicht vorgesehen; bitte "
-        "den Namensraum prüfen\n'" +
+        "' enthält ein XML Dokument, das nicht der Schemadefinition (Statusbericht 3.0 bis 3.6) "
+        "entspricht!\nWarnung: Das Format pain.002.001.03 wird von deutschen "
+        "Banken seit dem 14.11.2026 nicht mehr versandt!\nZeile 2/83 : Im Element Statusbericht <CstmrPmtStsRpt> "
+        "fehlen die Pflichtelemente Kopfdaten <GrpHdr> und ursprüngliche Nachricht und Status <OrgnlGrpInfAndSts>\n'" +
         debit +
         "' enthält ein XML Dokument, das nicht der Schemadefinition (2.5/2.6 aktuell bis 03.11.2013) entspricht!"
         "\nDer Namensraum '" +

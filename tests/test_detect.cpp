@@ -177,11 +177,13 @@ TEST(Detect, EditionTableIsComplete) {
     for (const EditionRow& e : Editions()) {
         const std::string name = std::to_string(CodeOf(e.code)) + " " + e.ns;
         ASSERT_NE(e.edition, nullptr) << name;
-        if (e.step == EditionStep::None) continue;
         // every schema an edition names is written into the data folder
         ASSERT_NE(e.schema, nullptr) << name;
         EXPECT_TRUE(stored.count(e.schema)) << name << ": " << e.schema;
         if (e.step == EditionStep::ForeignPayment) continue;  // chosen by the text, not by its code
+        // A status report of an edition up to 3.0 shares its code with the
+        // edition's payments and is found by its namespace alone.
+        if (e.noOrders && !IsEditionAfter30(e.code) && !IsStatement(e.code)) continue;
         // the schema selection finds the row again
         for (int debit : {0, 1}) {
             if (e.debitKind != kDebitFromText && e.debitKind != debit) continue;
@@ -520,15 +522,18 @@ TEST(Detect, StructuralAndNamespaceChecksInTreeMode) {
          0,
          0,
          "2.3 aktuell bis 31.10.2009"},
-        {"payment status report",
+        {"payment status report: its own edition, no orders",
          Doc("Document", kIso + "pain.002.001.03", "<CstmrPmtStsRpt/>"),
-         {"Der Namensraum '" + kIso +
-          "pain.002.001.03' des Wurzelelements 'Document' entspricht nicht dem "
-          "erforderlichen Namensraum '" +
-          ct + "'"},
+         {},
          0,
+         1,
+         "Statusbericht 3.0 bis 3.6"},
+        {"container of status reports",
+         Doc("conxml", "urn:conxml:xsd:container.nnn.003.02", "<MsgPain002/><MsgPain002/>"),
+         {},
          0,
-         "3.0 aktuell ab 20.11.2016"},
+         1,
+         "2.7/2.8/2.9 aktuell bis 19.11.2016"},
         {"camt.053.001.04",
          Doc("Document", kIso + "camt.053.001.04", "<BkToCstmrStmt/>"),
          {"Der Namensraum '" + kIso +

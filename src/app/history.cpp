@@ -412,6 +412,15 @@ std::string CheckHistory::Unrecorded(const std::string& reason) const {
              "' eingetragen werden: " + reason + ".");
 }
 
+std::optional<CheckHistory::SentFile> CheckHistory::FindMessage(const std::string& messageId,
+                                                                const std::string& initiator) {
+    if (messageId.empty() || !Open(false) || m_empty || m_version == 0) return std::nullopt;
+    Statement find(m_db, "SELECT checked, path FROM checked WHERE msgid = ?1"
+                         " ORDER BY initiator = ?2 DESC, checked DESC, id DESC LIMIT 1");
+    if (find.Bind(1, messageId).Bind(2, initiator).Step() != SQLITE_ROW) return std::nullopt;
+    return SentFile{AsUtf8(find.Text(1)), DateText(find.Real(0), find.Number(0))};
+}
+
 Outcome<std::vector<std::string>> CheckHistory::List() {
     const auto failed = [this] { return Failure{A(m_error)}; };
     std::vector<std::string> lines;

@@ -8,6 +8,7 @@
 // written never stops a check: each file that is not compared says so, and
 // the checks go on without.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,15 @@ public:
     /// the warning of a second submission, the hint that the history could
     /// not be used for this file, or that the file could not be entered.
     std::vector<std::string> Record(const FileSummary& summary, const std::string& path);
+    /// A sent file as the history holds it: its name (UTF-8) and when it
+    /// was checked ("TT.MM.JJJJ hh:mm").
+    struct SentFile {
+        std::string path, checked;
+    };
+    /// The newest entry of the message `messageId` (CP1252), one of the
+    /// initiating party `initiator` first when the history holds one; none
+    /// when it holds none or cannot be read. Writes nothing.
+    std::optional<SentFile> FindMessage(const std::string& messageId, const std::string& initiator);
     /// The entries, newest first, one line each (UTF-8, control characters
     /// written visibly); a failure says why the history cannot be read.
     /// Listing writes nothing.

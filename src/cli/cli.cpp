@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "app/history.h"
+#include "app/statusmatch.h"
 #include "cli/args.h"
 #include "cli/batch.h"
 #include "cli/modes.h"
@@ -174,18 +175,28 @@ int CheckOne(const Options& o, AppValues& app, IPrompt& prompt, std::istream& fi
         // The slip is made once, for every use of it: the history, --summary,
         // the JSON and the report to share.
         options.slip = history || o.summary || o.json || o.html;
-        if (history)
+        // The history's steps go in the order of the files, as one after the
+        // other would find them: the turn is taken once and held to the end of the check.
+        bool inTurn = false;
+        const auto takeTurn = [&] {
+            if (!inTurn) turn.Begin();
+            inTurn = true;
+        };
+        if (history) {
             options.history = [&](const FileSummary& slip) {
                 std::error_code ec;
                 const std::filesystem::path full = path.empty() ? std::filesystem::path(name)
                                                                 : std::filesystem::absolute(FsPath(path), ec);
-                // In the order of the files, as one after the other would find them.
-                turn.Begin();
-                std::vector<std::string> hints = history->Record(slip, PathString(full.lexically_normal()));
-                turn.End();
-                return hints;
+                takeTurn();
+                return history->Record(slip, PathString(full.lexically_normal()));
             };
+            options.matchStatus = [&](StatusReport& status) {
+                takeTurn();
+                MatchStatusReport(status, *history);
+            };
+        }
         doc.Run({file, PathText(name)}, options);
+        if (inTurn) turn.End();
         LayOutReport(doc, text, report);
         TellCheckTime(doc, app, prompt);
     } catch (const ParserFailure& e) {
@@ -204,6 +215,11 @@ int CheckOne(const Options& o, AppValues& app, IPrompt& prompt, std::istream& fi
     if (o.summary && !o.json && slip) {
         out << '\n';
         for (const std::string& line : SummaryLines(*slip)) out << Cp1252ToUtf8(line) << '\n';
+    }
+    // The status report's every transaction, not only the rejected ones.
+    if (o.summary && !o.json && doc.Result().status) {
+        out << '\n';
+        for (const std::string& line : StatusLines(*doc.Result().status, true)) out << Cp1252ToUtf8(line) << '\n';
     }
     return CheckPassed(doc) ? 0 : 1;
 }

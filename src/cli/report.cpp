@@ -8,6 +8,8 @@
 #include "online/help.h"
 #include "platform/codepage.h"
 #include "platform/strutil.h"
+#include "rules/statuscodes.h"
+#include "rules/statusreport.h"
 #include "rules/summary.h"
 #include "ui/viewmodel.h"
 
@@ -79,6 +81,106 @@ nlohmann::ordered_json SummaryJson(const FileSummary& s) {
     return j;
 }
 
+nlohmann::ordered_json CodeJson(CodeKind kind, const std::string& code) {
+    if (code.empty()) return nullptr;
+    return {{"code", Cp1252ToUtf8(code)},
+            {"text", Cp1252ToUtf8(CodeText(IsNameCheckCode(code) ? CodeKind::NameCheck : kind, code))}};
+}
+
+nlohmann::ordered_json ReasonsJson(const std::vector<StatusReason>& reasons) {
+    nlohmann::ordered_json j = nlohmann::ordered_json::array();
+    for (const StatusReason& r : reasons)
+        j.push_back({{"code", OrNull(r.code)},
+                     {"proprietary", r.proprietary},
+                     {"text", r.code.empty()
+                                  ? nlohmann::ordered_json(nullptr)
+                                  : nlohmann::ordered_json(Cp1252ToUtf8(CodeText(
+                                        IsNameCheckCode(r.code) ? CodeKind::NameCheck : CodeKind::Reason, r.code)))},
+                     {"bankText", OrNull(r.text)}});
+    return j;
+}
+
+nlohmann::ordered_json LineOrNull(long line) { return line > 0 ? nlohmann::ordered_json(line) : nullptr; }
+
+const char* OutcomeName(TransactionOutcome outcome) {
+    switch (outcome) {
+    case TransactionOutcome::Rejected: return "rejected";
+    case TransactionOutcome::NameCheck: return "name-check";
+    case TransactionOutcome::Accepted: break;
+    }
+    return "accepted";
+}
+
+// The bank's answer: the status report's groups, blocks and transactions, or
+// a statement's returns. Amounts and dates as the file writes them.
+nlohmann::ordered_json StatusJson(const StatusReport& r) {
+    nlohmann::ordered_json j;
+    j["kind"] = r.isStatusReport ? "status-report" : "statement-returns";
+    j["groups"] = nlohmann::ordered_json::array();
+    for (const StatusGroup& g : r.groups) {
+        nlohmann::ordered_json group;
+        group["messageId"] = OrNull(g.messageId);
+        group["created"] = OrNull(g.created);
+        group["initiator"] = OrNull(g.initiator);
+        group["originalMessageId"] = OrNull(g.originalMessageId);
+        group["originalMessageName"] = OrNull(g.originalMessageName);
+        group["originalCount"] = OrNull(g.originalCount);
+        group["originalSum"] = OrNull(g.originalSum);
+        group["status"] = CodeJson(CodeKind::Status, g.status);
+        group["reasons"] = ReasonsJson(g.reasons);
+        group["original"] = g.originalPath.empty() ? nlohmann::ordered_json(nullptr)
+                                                   : nlohmann::ordered_json{{"path", AsUtf8(g.originalPath)},
+                                                                            {"checked", g.originalChecked}};
+        group["line"] = LineOrNull(g.line);
+        group["blocks"] = nlohmann::ordered_json::array();
+        for (const StatusBlock& b : g.blocks) {
+            nlohmann::ordered_json block;
+            block["paymentInfoId"] = OrNull(b.paymentInfoId);
+            block["status"] = CodeJson(CodeKind::Status, b.status);
+            block["count"] = OrNull(b.count);
+            block["sum"] = OrNull(b.sum);
+            block["reasons"] = ReasonsJson(b.reasons);
+            block["line"] = LineOrNull(b.line);
+            block["originalLine"] = LineOrNull(b.originalLine);
+            block["transactions"] = nlohmann::ordered_json::array();
+            for (const StatusTransaction& tx : b.transactions) {
+                nlohmann::ordered_json t;
+                t["status"] = CodeJson(CodeKind::Status, tx.status);
+                t["effectiveStatus"] = CodeJson(CodeKind::Status, EffectiveStatus(g, b, tx));
+                t["outcome"] = OutcomeName(OutcomeOf(g, b, tx));
+                t["statusId"] = OrNull(tx.statusId);
+                t["instructionId"] = OrNull(tx.instructionId);
+                t["endToEndId"] = OrNull(tx.endToEndId);
+                t["amount"] = OrNull(tx.amount);
+                t["currency"] = OrNull(tx.currency);
+                t["name"] = OrNull(tx.name);
+                t["iban"] = OrNull(tx.iban);
+                t["mandateId"] = OrNull(tx.mandateId);
+                t["proposedName"] = OrNull(tx.proposedName);
+                t["reasons"] = ReasonsJson(tx.reasons);
+                t["line"] = LineOrNull(tx.line);
+                t["originalLine"] = LineOrNull(tx.originalLine);
+                block["transactions"].push_back(std::move(t));
+            }
+            group["blocks"].push_back(std::move(block));
+        }
+        j["groups"].push_back(std::move(group));
+    }
+    j["returns"] = nlohmann::ordered_json::array();
+    for (const StatementReturn& ret : r.returns)
+        j["returns"].push_back({{"entryReference", OrNull(ret.entryReference)},
+                                {"endToEndId", OrNull(ret.endToEndId)},
+                                {"mandateId", OrNull(ret.mandateId)},
+                                {"amount", OrNull(ret.amount)},
+                                {"currency", OrNull(ret.currency)},
+                                {"bookingDate", OrNull(ret.bookingDate)},
+                                {"name", OrNull(ret.name)},
+                                {"iban", OrNull(ret.iban)},
+                                {"reasons", ReasonsJson(ret.reasons)},
+                                {"line", LineOrNull(ret.line)}});
+    return j;
+}
+
 }  // namespace
 
 void PrintReport(const OutputLines& report, std::ostream& out) {
@@ -128,6 +230,8 @@ void PrintJson(const CheckDocument& doc, const OutputLines& report, const std::s
     for (const OutputLine& line : report.Lines())
         j["report"].push_back({{"text", Cp1252ToUtf8(line.text)}, {"position", line.position}});
     if (summary) j["summary"] = SummaryJson(*summary);
+    // "status" is the exit status: the bank's answer has a name of its own.
+    if (doc.Result().status) j["statusReport"] = StatusJson(*doc.Result().status);
     out << j.dump() << '\n';
 }
 

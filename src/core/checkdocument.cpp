@@ -78,6 +78,16 @@ const CheckResult& CheckDocument::Run(CheckSource input, const CheckOptions& opt
 
 void CheckDocument::AddClosingMessages(std::istream& file) {
     std::vector<std::string>& messages = m_result.messages;
+    // The bank's answer: a status report's table, or a statement's returns.
+    const Classification& c = m_result.classification;
+    if (c.statusReport || IsStatement(c.formatCode)) {
+        StatusReport status = ReadStatusReport(m_content, c.statusReport);
+        if (m_options.matchStatus) m_options.matchStatus(status);
+        if (!status.Empty()) {
+            for (std::string& line : StatusLines(status, false)) messages.push_back(std::move(line));
+            m_result.status = std::move(status);
+        }
+    }
     const std::string sclHint = SclDirectoryHint(m_tally.sclNotUsed);
     if (!sclHint.empty() && std::find(messages.begin(), messages.end(), sclHint) == messages.end())
         messages.push_back(sclHint);
@@ -244,6 +254,7 @@ void CheckDocument::BuildVerdict(bool valid, bool onlyCharset, int placement, bo
     in.edition = edition;
     in.formatCode = m_result.classification.formatCode;
     in.subtype = m_result.classification.subtype;
+    in.statusReport = m_result.classification.statusReport;
     Verdict v = ComposeVerdict(in);
     if (m_formatEnded && v.positive) {
         // Correct, but in a format the banks no longer take.
@@ -272,6 +283,8 @@ void CheckDocument::ResetResult() {
     m_saxCheckReady = false;
     m_result.classification.subset = 0;
     m_result.classification.foreignPayment = false;
+    m_result.classification.statusReport = false;
+    m_result.status.reset();
     m_subsetFallback = false;
     m_formatEnded = false;
     m_schemaPath.clear();
@@ -404,8 +417,9 @@ std::string FirstCode(const std::string& text, const std::string& name) {
 bool SameDetection(const Detection& a, const Detection& b) {
     return a.stopped == b.stopped && a.formatCode == b.formatCode && a.debitKind == b.debitKind &&
            a.austrianVariant == b.austrianVariant && a.subtype == b.subtype && a.isEmw == b.isEmw &&
-           a.xmlnsRepeated == b.xmlnsRepeated && a.subset == b.subset && a.row == b.row && a.schemaFile == b.schemaFile &&
-           a.edition == b.edition && a.expectedNamespace == b.expectedNamespace && a.fileNamespace == b.fileNamespace &&
+           a.statusReport == b.statusReport && a.xmlnsRepeated == b.xmlnsRepeated && a.subset == b.subset &&
+           a.row == b.row && a.schemaFile == b.schemaFile && a.edition == b.edition &&
+           a.expectedNamespace == b.expectedNamespace && a.fileNamespace == b.fileNamespace &&
            a.directPossible == b.directPossible && a.directReason == b.directReason;
 }
 
@@ -600,6 +614,7 @@ bool CheckDocument::CheckText(std::string& text, const PrecheckResult& pre, cons
     m_result.classification.isEmw = d.isEmw;
     m_result.classification.subset = d.subset;
     m_result.classification.foreignPayment = d.foreignPayment;
+    m_result.classification.statusReport = d.statusReport;
     m_subsetFallback = d.subset == 5 && det.subset != 5;
     // The end of the file's format, from the data folder's table (or the
     // program's own when that is missing or damaged, which the report says).

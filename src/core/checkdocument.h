@@ -55,6 +55,9 @@ struct CheckOptions {
     /// The history's answer for the slip: lines for the summary (the second
     /// submission of a file); null: the check keeps no history.
     std::function<std::vector<std::string>(const FileSummary&)> history;
+    /// Finds the sent file a status report answers (the history's entry) and
+    /// its transactions' lines in it; null: the report's table stands alone.
+    std::function<void(StatusReport&)> matchStatus;
 };
 
 /// Characters of a file that is not well-formed and declares no encoding

@@ -18,6 +18,10 @@ constexpr const char* kEdition30 = "3.0 aktuell ab 20.11.2016";
 constexpr const char* kEditionCamt = "CAMT 2.x gültig seit 01.11.2009";
 constexpr const char* kEditionCamt37 = "CAMT 3.7 gültig seit November 2023";
 constexpr const char* kEditionStatus37 = "Statusbericht 3.7 gültig seit November 2023";
+constexpr const char* kEditionStatus24 = "Statusbericht 2.4";
+constexpr const char* kEditionStatus25 = "Statusbericht 2.5/2.6";
+constexpr const char* kEditionStatus27 = "Statusbericht 2.7/2.8/2.9";
+constexpr const char* kEditionStatus30 = "Statusbericht 3.0 bis 3.6";
 constexpr const char* kEditionGbic4 = "3.7 (GBIC_4) aktuell ab November 2023";
 constexpr const char* kEditionGbic5 = "3.9 (GBIC_5) aktuell ab November 2025";
 constexpr const char* kEditionForeign = "Auslandszahlung (AXZ) pain.001.001.09, ISO-Schema";
@@ -147,17 +151,17 @@ const EditionRow kEditions[] = {
      "DK-3.0-CONTAINER", "container.nnn.001.02.xsd", kEdition30},
     {S::Container, "", F::Container24, "conxml", CONXML "container.nnn.002", ANY, 0, 0, CON, false, "DK-2.3-2.6",
      "container.nnn.002.xsd", kEdition24Container},
-    // The status reports of the editions up to 3.0: a file of one is checked
-    // as its edition's credit transfer (whose namespace it then misses), and
-    // told when its own message is no longer sent.
-    {S::None, "", F::Edition24, "Document", SWIFT "pain.002.002.02", CT, 0, 0, false, NO_ORDERS, "DK-2.3-2.6", nullptr,
-     kEdition24},
-    {S::None, "", F::Edition25, "Document", ISO "pain.002.002.03", CT, 0, 0, false, NO_ORDERS, "DK-2.3-2.6", nullptr,
-     kEdition25},
-    {S::None, "", F::Edition27, "Document", ISO "pain.002.003.03", CT, 0, 0, false, NO_ORDERS, "DK-2.7", nullptr,
-     kEdition27},
-    {S::None, "", F::Edition30, "Document", ISO "pain.002.001.03", CT, 0, 0, false, NO_ORDERS, "DK-3.0", nullptr,
-     kEdition30},
+    // The status reports of the editions up to 3.0, each validated against
+    // its own schema. They come last: for the schema of a payment edition
+    // (SelectSchema) the payment rows come first.
+    {S::Exact, "", F::Edition24, "Document", SWIFT "pain.002.002.02", CT, 0, 0, false, NO_ORDERS, "DK-2.3-2.6",
+     "pain.002.002.02.xsd", kEditionStatus24},
+    {S::Exact, "", F::Edition25, "Document", ISO "pain.002.002.03", CT, 0, 0, false, NO_ORDERS, "DK-2.3-2.6",
+     "pain.002.002.03.xsd", kEditionStatus25},
+    {S::Exact, "", F::Edition27, "Document", ISO "pain.002.003.03", CT, 0, 0, false, NO_ORDERS, "DK-2.7",
+     "pain.002.003.03.xsd", kEditionStatus27},
+    {S::Exact, "", F::Edition30, "Document", ISO "pain.002.001.03", CT, 0, 0, false, NO_ORDERS, "DK-3.0",
+     "pain.002.001.03.xsd", kEditionStatus30},
 };
 
 #undef ISO
@@ -362,9 +366,8 @@ std::span<const EditionRow> Editions() { return kEditions; }
 LifecycleHint FormatLifecycleHint(const Detection& d, const LifecycleTable& table, CalendarDay today, bool endedIsError) {
     LifecycleHint hint;
     if (d.stopped || !d.row || d.austrianVariant != 0) return hint;
-    // The hint names the file's own message: a status report of an older
-    // edition is checked as its credit transfer, but named as itself. Of the
-    // rows of one namespace (the DK subsets) the detected one counts.
+    // The hint names the file's own message. Of the rows of one namespace
+    // (the DK subsets) the detected one counts.
     const EditionRow* row = d.fileNamespace == d.row->ns ? d.row : nullptr;
     for (const EditionRow& e : kEditions)
         if (!row && d.fileNamespace == e.ns) row = &e;
@@ -554,6 +557,11 @@ Detection DetectFormat(const DetectInput& in, std::vector<std::string>& messages
     // Statements, status reports and reversals hold no orders: the rules
     // that count, sum and date payment orders do not apply to them.
     if (row->noOrders) d.subtype = 1;
+    // A status report, alone or in a container that carries nothing else.
+    if (row->container)
+        d.statusReport = Contains(T, "MsgPain002") && !Contains(T, "MsgPain001") && !Contains(T, "MsgPain008");
+    else d.statusReport = StartsWith(MessageOf(row->ns), "pain.002");
+    if (d.statusReport) d.subtype = 1;
     d.row = row;
     d.formatCode = row->code;
     d.subset = row->subset;

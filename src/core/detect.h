@@ -75,7 +75,6 @@ enum class EditionStep : unsigned char {
     Sepade,           ///< any other Document
     SepadeContainer,  ///< a 2.3 container (sepade root)
     Container,        ///< a conxml container whose namespace holds every word of the row's test
-    None,             ///< never picked: a status report of an edition, checked as its credit transfer
 };
 
 /// A row's debit kind when the text decides it (containers).
@@ -111,6 +110,7 @@ struct Detection {
     int xmlnsRepeated = 0;
     int subset = 0;                   ///< the DK subset (4 or 5) the schema belongs to; 0 for the older editions
     bool foreignPayment = false;      ///< a foreign payment (the row of the step ForeignPayment)
+    bool statusReport = false;        ///< a status report (pain.002), or a container of status reports only
     const EditionRow* row = nullptr;  ///< the edition; null when stopped
     std::string schemaFile;
     std::string edition;

@@ -113,7 +113,7 @@ Verdict ComposeVerdict(const VerdictInput& in) {
     // camt.052/053/054: -2/-3/-4 (edition 2.x) and -5/-6/-7 (3.7)
     static const char* const kCamtSuffixes[] = {".052", ".053", ".054"};
     const char* suffix = IsStatement(in.formatCode) ? kCamtSuffixes[(-CodeOf(in.formatCode) - 2) % 3] : "";
-    const bool status = in.formatCode == FormatCode::Status37;
+    const bool status = in.statusReport;
     // The statements and the foreign-trade report have sentences of their own.
     const bool orders = in.formatCode >= FormatCode::Unknown;
     const char* path = in.path.c_str();

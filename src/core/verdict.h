@@ -50,6 +50,7 @@ struct VerdictInput {
     std::string edition;
     FormatCode formatCode = FormatCode::Unknown;
     int subtype = 0;
+    bool statusReport = false;
 };
 struct Verdict {
     std::string sentence;

@@ -68,6 +68,8 @@ struct Classification {
     /// outside SEPA: a foreign payment, checked against the ISO schema and
     /// without the rules of the SEPA schemes.
     bool foreignPayment = false;
+    /// A status report (pain.002 of any edition), or a container of status reports only.
+    bool statusReport = false;
 
     bool IsDirectDebit() const { return debitKind != 0; }
     bool IsAustrian() const { return austrianVariant != 0; }

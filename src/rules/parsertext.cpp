@@ -734,6 +734,10 @@ ParserSentence ContentSentence(Rule rule, const Args& args, const ParserPlace& p
         // The parser names the element where the content ends: at the end
         // tag of the element whose content it is, or at the start tag.
         const std::string element = LocalName(args[0]);
+        // An empty element (<X/>) whose content model wants children: the
+        // parser names the element itself, as if it stood in its own content.
+        if (place.atEndTag && element == place.element && place.children.empty())
+            return ContentSentence(Rule::MissingElements, Args{{args[1]}}, place);
         const std::string owner = place.atEndTag ? place.element : place.parent;
         const std::vector<std::string> all = place.atEndTag ? place.children : place.before;
         const std::string where = owner.empty() ? std::string() : " im Element " + Ref(owner);

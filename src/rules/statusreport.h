@@ -27,12 +27,12 @@ struct StatusReason {
 struct StatusTransaction {
     std::string status;  ///< TxSts; "" when the report gives none (the block's or group's holds)
     std::string statusId, instructionId, endToEndId;
-    std::string amount, currency;            ///< OrgnlTxRef's amount, as written
-    std::string name, iban;                  ///< the counterparty: creditor of a transfer, debtor of a debit
-    std::string mandateId;                   ///< a direct debit's mandate, where given
-    std::string proposedName;                ///< name check: the name the bank proposes for a close match
+    std::string amount, currency;  ///< OrgnlTxRef's amount, as written
+    std::string name, iban;        ///< the counterparty: creditor of a transfer, debtor of a debit
+    std::string mandateId;         ///< a direct debit's mandate, where given
+    std::string proposedName;      ///< name check: the name the bank proposes for a close match
     std::vector<StatusReason> reasons;
-    long line = 0;                           ///< where the transaction starts in the report
+    long line = 0;  ///< where the transaction starts in the report
 
     /// Matched to the sent file (see MatchOriginal): its line there, 0: not matched.
     long originalLine = 0;
@@ -89,9 +89,9 @@ StatusReport ReadStatusReport(const std::string& content, bool statusReport);
 
 /// What a transaction's status or reasons make of it for the summary.
 enum class TransactionOutcome {
-    Accepted,     ///< accepted or pending
-    Rejected,     ///< RJCT (its own, or its block's or group's)
-    NameCheck,    ///< accepted, but the name check did not confirm the payee (close match, no match, not possible)
+    Accepted,   ///< accepted or pending
+    Rejected,   ///< RJCT (its own, or its block's or group's)
+    NameCheck,  ///< accepted, but the name check did not confirm the payee (close match, no match, not possible)
 };
 /// The effective status of a transaction: its own, or else its block's, or else its group's.
 std::string EffectiveStatus(const StatusGroup& group, const StatusBlock& block, const StatusTransaction& tx);

@@ -160,6 +160,31 @@ std::string Amount(__int128 units) {
     return (negative ? "-" : "") + digits.substr(0, digits.size() - places) + "." + fraction;
 }
 
+std::string GermanAmount(__int128 units) {
+    std::string plain = Amount(units);
+    const bool negative = !plain.empty() && plain[0] == '-';
+    if (negative) plain.erase(0, 1);
+    const size_t dot = plain.find('.');
+    std::string whole = plain.substr(0, dot), text;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) text += '.';
+        text += whole[i];
+    }
+    return (negative ? "-" : "") + text + "," + plain.substr(dot + 1);
+}
+
+std::string GermanDate(const std::string& iso) {
+    auto digits = [&](size_t from, size_t n) {
+        for (size_t i = from; i < from + n; ++i)
+            if (i >= iso.size() || iso[i] < '0' || iso[i] > '9') return false;
+        return true;
+    };
+    if (iso.size() < 10 || !digits(0, 4) || iso[4] != '-' || !digits(5, 2) || iso[7] != '-' || !digits(8, 2) ||
+        (iso.size() > 10 && iso[10] != 'T'))
+        return iso;
+    return iso.substr(8, 2) + "." + iso.substr(5, 2) + "." + iso.substr(0, 4);
+}
+
 FileSummary Summarize(const std::string& content, std::istream& file) {
     FileSummary s;
     s.sha256 = Sha256Hex(file);

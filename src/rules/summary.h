@@ -50,6 +50,12 @@ FileSummary SummarizeTree(ParsedTree& tree, std::istream& file);
 std::unique_ptr<ProcessXmlDoc> SummaryReader(FileSummary& summary);
 /// A sum in units of 10^-17 as a decimal number ("1250.5", at least two decimals).
 std::string Amount(__int128 units);
+/// A sum as people read it: "1.850,00" (thousands grouped with '.', a
+/// decimal comma, at least two decimals).
+std::string GermanAmount(__int128 units);
+/// A date "JJJJ-MM-TT" (or the date of a time "JJJJ-MM-TTThh:mm:ss") as
+/// "TT.MM.JJJJ"; any other text as it is.
+std::string GermanDate(const std::string& iso);
 /// The slip as text lines (CP1252).
 std::vector<std::string> SummaryLines(const FileSummary& summary);
 /// Whether the declared NbOfTxs, if any, is a count (digits only).
