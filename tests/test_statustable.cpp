@@ -50,7 +50,7 @@ StatusReport Payroll() {
     StatusBlock b1;
     b1.paymentInfoId = "PMT-1";
     b1.transactions.push_back(Tx("ACCP", "E2E-1", "850.5", "Erika Muster", 20));
-    StatusTransaction flagged = Tx("ACCP", "E2E-2", "1000", "Max Mustermann", 31, {{"CMTC", false, ""}});
+    StatusTransaction flagged = Tx("ACCP", "E2E-2", "1000", "Max Mustermann", 31, {{"RVMC", true, ""}});
     flagged.proposedName = "Max Mustermann GmbH";
     b1.transactions.push_back(flagged);
     b1.transactions.push_back(Tx("RJCT", "E2E-3", "4711", A("Jörg <Sohn> & Co"), 42,
@@ -74,27 +74,6 @@ std::vector<std::vector<std::string>> Cells(const StatusTable& t) {
 
 }  // namespace
 
-TEST(StatusTable, GermanAmounts) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"4711", "4.711,00"},
-        {"1850.5", "1.850,50"},
-        {"0.01", "0,01"},
-        {"999", "999,00"},
-        {"1000", "1.000,00"},
-        {"1234567.891", "1.234.567,891"},
-        {"-12000.00", "-12.000,00"},
-        {".5", "0,50"},
-        {"007", "007,00"},
-        {"", ""},
-        {"12,50", "12,50"},
-        {"1e5", "1e5"},
-        {"abc", "abc"},
-        {"1.2.3", "1.2.3"},
-        {"-", "-"},
-    };
-    for (const auto& [in, out] : cases) EXPECT_EQ(GermanAmount(in), out) << in;
-}
-
 TEST(StatusTable, TransactionsRejectedFirstThenFlaggedWithTheirMatch) {
     const StatusReport report = Payroll();
     const StatusTable t = TransactionTable(report);
@@ -107,7 +86,7 @@ TEST(StatusTable, TransactionsRejectedFirstThenFlaggedWithTheirMatch) {
                    Reason("AC04") + ": Konto erloschen", "42"},
                   {Status("RJCT"), "PMT-2", "", "", "12,30", "", "", "X123 (Code der Bank): Doppelt eingereicht", ""},
                   {Status("ACCP"), "PMT-1", "I-E2E-2", "E2E-2", "1.000,00 EUR", "Max Mustermann", iban,
-                   Reason("CMTC", CodeKind::NameCheck) + "\nVorgeschlagener Name: Max Mustermann GmbH", "31"},
+                   Reason("RVMC", CodeKind::NameCheck) + "\nName bei der Bank des Empfängers: 'Max Mustermann GmbH'", "31"},
                   {Status("ACCP"), "PMT-1", "I-E2E-1", "E2E-1", "850,50 EUR", "Erika Muster", iban, "", "20"},
               }));
     std::vector<TransactionOutcome> outcomes;
@@ -170,7 +149,8 @@ TEST(StatusTable, GroupsHeadLinesAndReturns) {
     ret.iban = "DE89370400440532013000";
     ret.reasons = {{"MD06", false, "Widerspruch"}};
     statement.returns.push_back(ret);
-    ret.bookingDate = "10.12.26";  // no ISO date: as given
+    ret.bookingDate = "10.12.26";  // no ISO date, no amount: as given
+    ret.amount = "1e5";
     ret.reasons.clear();
     statement.returns.push_back(ret);
     const StatusTable t = ReturnTable(statement);
@@ -179,7 +159,7 @@ TEST(StatusTable, GroupsHeadLinesAndReturns) {
     EXPECT_EQ(Cells(t), (std::vector<std::vector<std::string>>{
                             {"REF-9", "E2E-9", "MAND-1", "59,90 EUR", "10.12.2026", "Müller", "DE89370400440532013000",
                              Reason("MD06") + ": Widerspruch"},
-                            {"REF-9", "E2E-9", "MAND-1", "59,90 EUR", "10.12.26", "Müller", "DE89370400440532013000", ""},
+                            {"REF-9", "E2E-9", "MAND-1", "1e5 EUR", "10.12.26", "Müller", "DE89370400440532013000", ""},
                         }));
     EXPECT_EQ(StatusHeadLines(statement), std::vector<std::string>{"Rückgaben und Rücklastschriften: 2"});
 }

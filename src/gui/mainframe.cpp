@@ -23,6 +23,7 @@
 
 #include "app/app.h"
 #include "app/history.h"
+#include "app/statusmatch.h"
 #include "core/checkdocument.h"
 #include "gui/browserpage.h"
 #include "gui/dialogs.h"
@@ -596,6 +597,12 @@ std::vector<std::string> MainFrame::HistoryAnswer(const FileSummary& slip, const
     // the same check repeated.
     if (!m_history) m_history = std::make_unique<CheckHistory>(HistorySettings{m_values.DataFolder(), 60, 10});
     return m_history->Record(slip, path);
+}
+
+void MainFrame::MatchStatus(StatusReport& status) {
+    if (!HistorySwitchedOn(m_values.GetOptionInt("HISTORY", 1))) return;
+    if (!m_history) m_history = std::make_unique<CheckHistory>(HistorySettings{m_values.DataFolder(), 60, 10});
+    MatchStatusReport(status, *m_history);
 }
 
 void MainFrame::Fill(const CheckDocument& doc) {

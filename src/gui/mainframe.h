@@ -60,6 +60,9 @@ public:
     /// The history's answer for the slip of the file `path` (its lines for
     /// the summary); none when the history is switched off.
     std::vector<std::string> HistoryAnswer(const FileSummary& slip, const std::string& path);
+    /// A status report's groups matched to the sent files the history holds
+    /// (for the page "Status"); nothing when the history is switched off.
+    void MatchStatus(StatusReport& status);
     /// The check of the file `path` begins: a large file shows the progress
     /// dialog from now on, which the fill then goes on with.
     void BeginCheck(const std::string& path);

@@ -4,6 +4,8 @@
 
 #include "platform/codepage.h"
 #include "rules/statuscodes.h"
+#include "rules/summary.h"
+#include "rules/values.h"
 
 namespace valorix {
 
@@ -12,20 +14,19 @@ namespace {
 // Engine text (CP1252) for the screen.
 std::string U(const std::string& cp1252) { return Cp1252ToUtf8(cp1252); }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // "RJCT (abgelehnt)"; "" without a status.
 std::string StatusText(const std::string& code) {
     if (code.empty()) return {};
     return U(code) + " (" + U(CodeText(CodeKind::Status, code)) + ")";
 }
 
-// "AC04 (Konto aufgelöst): the bank's text"; a code of the bank's own is
-// named as such, a name check's code by the name check's meaning.
+// "AC04 (Konto erloschen): the bank's text". A name check's result has the
+// name check's meaning; a code of the bank's own that the table does not
+// know is named as such.
 std::string ReasonText(const StatusReason& reason) {
-    std::string meaning;
-    if (reason.proprietary) meaning = "Code der Bank";
-    else meaning = U(CodeText(IsNameCheckCode(reason.code) ? CodeKind::NameCheck : CodeKind::Reason, reason.code));
+    const CodeKind kind = IsNameCheckCode(reason.code) ? CodeKind::NameCheck : CodeKind::Reason;
+    const std::string meaning = reason.proprietary && !KnownCode(kind, reason.code) ? std::string("Code der Bank")
+                                                                                    : U(CodeText(kind, reason.code));
     std::string out = reason.code.empty() ? std::string() : U(reason.code) + " (" + meaning + ")";
     if (!reason.text.empty()) out += (out.empty() ? "" : ": ") + U(reason.text);
     return out;
@@ -40,22 +41,19 @@ std::string Reasons(const std::vector<StatusReason>& reasons) {
     return out;
 }
 
+// "4.711,00" of an amount as written; the text itself when it is no amount.
+std::string Number(const std::string& amount) {
+    const Currency a = ParseAmount(amount);
+    return a.valid ? GermanAmount(a.units) : U(amount);
+}
+
 // "4.711,00 EUR"; "" without an amount.
 std::string AmountText(const std::string& amount, const std::string& currency) {
     if (amount.empty()) return {};
-    return GermanAmount(U(amount)) + (currency.empty() ? "" : " " + U(currency));
+    return Number(amount) + (currency.empty() ? "" : " " + U(currency));
 }
 
 std::string LineText(long line) { return line > 0 ? std::to_string(line) : std::string(); }
-
-// "2026-12-10" (also with a time or zone after it) as "10.12.2026".
-std::string GermanDate(const std::string& date) {
-    const bool iso = date.size() >= 10 && IsDigit(date[0]) && IsDigit(date[1]) && IsDigit(date[2]) &&
-                     IsDigit(date[3]) && date[4] == '-' && IsDigit(date[5]) && IsDigit(date[6]) && date[7] == '-' &&
-                     IsDigit(date[8]) && IsDigit(date[9]);
-    if (!iso) return U(date);
-    return date.substr(8, 2) + "." + date.substr(5, 2) + "." + date.substr(0, 4) + U(date.substr(10));
-}
 
 int Rank(TransactionOutcome outcome) {
     switch (outcome) {
@@ -74,40 +72,12 @@ std::string FileName(const std::string& path) {
 
 }  // namespace
 
-std::string GermanAmount(std::string_view amount) {
-    size_t i = 0;
-    std::string sign;
-    if (i < amount.size() && (amount[i] == '-' || amount[i] == '+')) {
-        if (amount[i] == '-') sign = "-";
-        ++i;
-    }
-    const size_t intStart = i;
-    while (i < amount.size() && IsDigit(amount[i])) ++i;
-    const std::string_view whole = amount.substr(intStart, i - intStart);
-    std::string_view fraction;
-    if (i < amount.size() && amount[i] == '.') {
-        const size_t fracStart = ++i;
-        while (i < amount.size() && IsDigit(amount[i])) ++i;
-        fraction = amount.substr(fracStart, i - fracStart);
-    }
-    if (i != amount.size() || (whole.empty() && fraction.empty())) return std::string(amount);
-    std::string out;
-    const std::string digits = whole.empty() ? "0" : std::string(whole);
-    for (size_t d = 0; d < digits.size(); ++d) {
-        if (d > 0 && (digits.size() - d) % 3 == 0) out += '.';
-        out += digits[d];
-    }
-    std::string decimals(fraction);
-    while (decimals.size() < 2) decimals += '0';
-    return sign + out + "," + decimals;
-}
-
 StatusTable GroupTable(const StatusReport& report) {
     StatusTable table{{"Nachricht (OrgnlMsgId)", "Art (OrgnlMsgNmId)", "Transaktionen", "Summe", "Status", "Grund"}, {}};
     for (const StatusGroup& g : report.groups) {
         StatusRow row;
         row.cells = {U(g.originalMessageId), U(g.originalMessageName),
-                     U(g.originalCount),     g.originalSum.empty() ? std::string() : GermanAmount(U(g.originalSum)),
+                     U(g.originalCount),     g.originalSum.empty() ? std::string() : Number(g.originalSum),
                      StatusText(g.status),   Reasons(g.reasons)};
         row.outcome = g.status == "RJCT" ? TransactionOutcome::Rejected : TransactionOutcome::Accepted;
         row.originalPath = g.originalPath;
@@ -130,7 +100,7 @@ StatusTable TransactionTable(const StatusReport& report) {
                              U(b.paymentInfoId),
                              {},
                              {},
-                             b.sum.empty() ? std::string() : GermanAmount(U(b.sum)),
+                             b.sum.empty() ? std::string() : Number(b.sum),
                              {},
                              {},
                              Reasons(b.reasons),
@@ -144,7 +114,8 @@ StatusTable TransactionTable(const StatusReport& report) {
             for (const StatusTransaction& t : b.transactions) {
                 std::string reasons = Reasons(t.reasons);
                 if (!t.proposedName.empty())
-                    reasons += (reasons.empty() ? "" : "\n") + std::string("Vorgeschlagener Name: ") + U(t.proposedName);
+                    reasons += (reasons.empty() ? "" : "\n") + std::string("Name bei der Bank des Empfängers: '") +
+                               U(t.proposedName) + "'";
                 StatusRow row;
                 row.cells = {StatusText(EffectiveStatus(g, b, t)),
                              U(b.paymentInfoId),
@@ -171,8 +142,8 @@ StatusTable ReturnTable(const StatusReport& report) {
     StatusTable table{{"Referenz", "EndToEndId", "Mandat", "Betrag", "Datum", "Name", "IBAN", "Grund"}, {}};
     for (const StatementReturn& r : report.returns) {
         StatusRow row;
-        row.cells = {U(r.entryReference),       U(r.endToEndId), U(r.mandateId), AmountText(r.amount, r.currency),
-                     GermanDate(r.bookingDate), U(r.name),       U(r.iban),      Reasons(r.reasons)};
+        row.cells = {U(r.entryReference),          U(r.endToEndId), U(r.mandateId), AmountText(r.amount, r.currency),
+                     U(GermanDate(r.bookingDate)), U(r.name),       U(r.iban),      Reasons(r.reasons)};
         row.outcome = TransactionOutcome::Rejected;
         table.rows.push_back(std::move(row));
     }
@@ -194,7 +165,7 @@ std::vector<std::string> StatusHeadLines(const StatusReport& report) {
                                                                        : "'" + U(g.originalMessageId) + "'");
         if (!g.originalMessageName.empty()) line += " (" + U(g.originalMessageName) + ")";
         if (!g.originalCount.empty()) line += ", " + U(g.originalCount) + " Transaktionen";
-        if (!g.originalSum.empty()) line += ", Summe " + GermanAmount(U(g.originalSum));
+        if (!g.originalSum.empty()) line += ", Summe " + Number(g.originalSum);
         if (!g.status.empty()) line += ": Status " + StatusText(g.status);
         lines.push_back(line);
         for (const StatusReason& r : g.reasons)

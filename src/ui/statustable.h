@@ -12,11 +12,6 @@
 
 namespace valorix {
 
-/// An amount as written in the file ("4711", "1850.5") in German form
-/// ("4.711,00", "1.850,50"): thousands grouped by '.', a decimal comma and at
-/// least two decimals. A text that is no such number is given as it is.
-std::string GermanAmount(std::string_view amount);
-
 /// One row of a table: its cells by the table's columns, a cell's lines
 /// joined by '\n'.
 struct StatusRow {
