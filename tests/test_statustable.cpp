@@ -12,10 +12,10 @@ namespace valorix::test {
 
 namespace {
 
-// "RJCT (abgelehnt)" as the code table words it.
-std::string Status(const char* code) { return std::string(code) + " (" + U8(CodeText(CodeKind::Status, code)) + ")"; }
+// "RJCT – abgelehnt" as the code table words it.
+std::string Status(const char* code) { return std::string(code) + " – " + U8(CodeText(CodeKind::Status, code)); }
 std::string Reason(const char* code, CodeKind kind = CodeKind::Reason) {
-    return std::string(code) + " (" + U8(CodeText(kind, code)) + ")";
+    return std::string(code) + " – " + U8(CodeText(kind, code));
 }
 
 StatusTransaction Tx(const char* status, const char* endToEnd, const char* amount, const std::string& name,
@@ -84,7 +84,7 @@ TEST(StatusTable, TransactionsRejectedFirstThenFlaggedWithTheirMatch) {
               (std::vector<std::vector<std::string>>{
                   {Status("RJCT"), "PMT-1", "I-E2E-3", "E2E-3", "4.711,00 EUR", "Jörg <Sohn> & Co", iban,
                    Reason("AC04") + ": Konto erloschen", "42"},
-                  {Status("RJCT"), "PMT-2", "", "", "12,30", "", "", "X123 (Code der Bank): Doppelt eingereicht", ""},
+                  {Status("RJCT"), "PMT-2", "", "", "12,30", "", "", "X123 – Code der Bank: Doppelt eingereicht", ""},
                   {Status("ACCP"), "PMT-1", "I-E2E-2", "E2E-2", "1.000,00 EUR", "Max Mustermann", iban,
                    Reason("RVMC", CodeKind::NameCheck) + "\nName bei der Bank des Empfängers: 'Max Mustermann GmbH'", "31"},
                   {Status("ACCP"), "PMT-1", "I-E2E-1", "E2E-1", "850,50 EUR", "Erika Muster", iban, "", "20"},
@@ -269,6 +269,33 @@ TEST(StatusTable, HtmlTablesAtTheTopOfBothPages) {
               std::string::npos);
     EXPECT_EQ(returns.find("<h2>Statusbericht</h2>"), std::string::npos);
     EXPECT_EQ(fuzz::MarkupFault(returns, fuzz::Markup::Xml), "");
+}
+
+}  // namespace valorix::test
+
+namespace valorix::test {
+
+// The bank's files as the reader gives them: the name check's close match
+// after the rejection, with the name the bank holds; a statement's returns.
+TEST(StatusTable, TablesOfTheBanksFiles) {
+    const StatusReport names =
+        ReadStatusReport(ReadFile(FixturesDir() + "/status/pain.002.001.10-name-check.xml"), true);
+    const StatusTable t = TransactionTable(names);
+    std::vector<std::string> rows;
+    for (const StatusRow& r : t.rows) rows.push_back(r.cells[0] + " | " + r.cells[3] + " | " + r.cells[7]);
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        Status("RJCT") + " | MIETE-2 | ZZ42 – unbekannter Code: Auftrag nicht ausführbar",
+                        Status("ACCP") + " | MIETE-1 | " + Reason("RVMC", CodeKind::NameCheck),
+                    }));
+    EXPECT_EQ(t.rows[1].outcome, TransactionOutcome::NameCheck);
+    const StatusReport returns = ReadStatusReport(ReadFile(FixturesDir() + "/status/camt.054-two-returns.xml"), false);
+    EXPECT_EQ(Cells(ReturnTable(returns)),
+              (std::vector<std::vector<std::string>>{
+                  {"", "BEITRAG-17", "MANDAT-17", "48,00 EUR", "09.12.2026", "Gerd Hansen", "DE02120300000000202051",
+                   Reason("MD06") + ": Rueckgabe auf Verlangen des Zahlers"},
+                  {"", "BEITRAG-23", "MANDAT-23", "1.250,00 EUR", "09.12.2026", "Helga Ott", "DE02500105170137075030",
+                   Reason("AM04")},
+              }));
 }
 
 }  // namespace valorix::test

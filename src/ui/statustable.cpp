@@ -14,20 +14,25 @@ namespace {
 // Engine text (CP1252) for the screen.
 std::string U(const std::string& cp1252) { return Cp1252ToUtf8(cp1252); }
 
-// "RJCT (abgelehnt)"; "" without a status.
-std::string StatusText(const std::string& code) {
-    if (code.empty()) return {};
-    return U(code) + " (" + U(CodeText(CodeKind::Status, code)) + ")";
+// A code and its meaning: "RJCT – abgelehnt" (meanings have parentheses of their own).
+std::string CodeAndMeaning(const std::string& code, const std::string& meaning) {
+    return U(code) + " \u2013 " + meaning;
 }
 
-// "AC04 (Konto erloschen): the bank's text". A name check's result has the
+// "RJCT – abgelehnt"; "" without a status.
+std::string StatusText(const std::string& code) {
+    if (code.empty()) return {};
+    return CodeAndMeaning(code, U(CodeText(CodeKind::Status, code)));
+}
+
+// "AC04 – Konto erloschen: the bank's text". A name check's result has the
 // name check's meaning; a code of the bank's own that the table does not
 // know is named as such.
 std::string ReasonText(const StatusReason& reason) {
     const CodeKind kind = IsNameCheckCode(reason.code) ? CodeKind::NameCheck : CodeKind::Reason;
     const std::string meaning = reason.proprietary && !KnownCode(kind, reason.code) ? std::string("Code der Bank")
                                                                                     : U(CodeText(kind, reason.code));
-    std::string out = reason.code.empty() ? std::string() : U(reason.code) + " (" + meaning + ")";
+    std::string out = reason.code.empty() ? std::string() : CodeAndMeaning(reason.code, meaning);
     if (!reason.text.empty()) out += (out.empty() ? "" : ": ") + U(reason.text);
     return out;
 }

@@ -1320,9 +1320,9 @@ TEST_F(Gui, StatusPageShowsTheBanksAnswerAndOpensTheSentFile) {
         return cells;
     };
     const auto reason = [](const char* code) {
-        return std::string(code) + " (" + U8(CodeText(CodeKind::Reason, code)) + ")";
+        return std::string(code) + " – " + U8(CodeText(CodeKind::Reason, code));
     };
-    const std::string rejected = "RJCT (" + U8(CodeText(CodeKind::Status, "RJCT")) + ")";
+    const std::string rejected = "RJCT – " + U8(CodeText(CodeKind::Status, "RJCT"));
     ASSERT_EQ(list->GetItemCount(), 2);
     const StatusTable& table = page->Table();
     ASSERT_EQ(table.rows.size(), 2u);
