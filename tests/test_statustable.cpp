@@ -271,12 +271,8 @@ TEST(StatusTable, HtmlTablesAtTheTopOfBothPages) {
     EXPECT_EQ(fuzz::MarkupFault(returns, fuzz::Markup::Xml), "");
 }
 
-}  // namespace valorix::test
-
-namespace valorix::test {
-
 // The bank's files as the reader gives them: the name check's close match
-// after the rejection, with the name the bank holds; a statement's returns.
+// (a code of the bank's own field) after the rejection; a statement's returns.
 TEST(StatusTable, TablesOfTheBanksFiles) {
     const StatusReport names =
         ReadStatusReport(ReadFile(FixturesDir() + "/status/pain.002.001.10-name-check.xml"), true);
