@@ -274,8 +274,7 @@ TEST(StatusTable, HtmlTablesAtTheTopOfBothPages) {
 // The bank's files as the reader gives them: the name check's close match
 // (a code of the bank's own field) after the rejection; a statement's returns.
 TEST(StatusTable, TablesOfTheBanksFiles) {
-    const StatusReport names =
-        ReadStatusReport(ReadFile(FixturesDir() + "/status/pain.002.001.10-name-check.xml"), true);
+    const StatusReport names = ReadStatusReport(ReadFile(FixturesDir() + "/status/pain.002.001.10-name-check.xml"), true);
     const StatusTable t = TransactionTable(names);
     std::vector<std::string> rows;
     for (const StatusRow& r : t.rows) rows.push_back(r.cells[0] + " | " + r.cells[3] + " | " + r.cells[7]);

@@ -1319,9 +1319,7 @@ TEST_F(Gui, StatusPageShowsTheBanksAnswerAndOpensTheSentFile) {
         for (int c = 0; c < list->GetColumnCount(); ++c) cells.push_back(list->GetItemText(item, c).utf8_string());
         return cells;
     };
-    const auto reason = [](const char* code) {
-        return std::string(code) + " – " + U8(CodeText(CodeKind::Reason, code));
-    };
+    const auto reason = [](const char* code) { return std::string(code) + " – " + U8(CodeText(CodeKind::Reason, code)); };
     const std::string rejected = "RJCT – " + U8(CodeText(CodeKind::Status, "RJCT"));
     ASSERT_EQ(list->GetItemCount(), 2);
     const StatusTable& table = page->Table();
