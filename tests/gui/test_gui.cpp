@@ -1407,6 +1407,15 @@ TEST_F(Gui, StatusPageShowsTheBanksAnswerAndOpensTheSentFile) {
     ASSERT_FALSE(m_prompt.shown.empty());
     EXPECT_EQ(U8(m_prompt.shown.back()), "Die gesendete Datei '" + sent + "' ist nicht mehr vorhanden!");
     EXPECT_EQ(m_frame->GetDocumentManager()->GetCurrentDocument()->GetFilename().utf8_string(), report);
+    // A statement's returns, the page staying the active one.
+    m_frame->ActivatePage(kPageStatus);
+    ASSERT_TRUE(m_frame->OpenFile(FixturesDir() + "/status/camt.054-two-returns.xml"));
+    EXPECT_EQ(m_frame->ActivePage(), kPageStatus);
+    ASSERT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(list->GetColumnCount(), 8);
+    EXPECT_EQ(list->GetItemText(1, 1).utf8_string(), "BEITRAG-23");
+    EXPECT_EQ(page->Head()->GetValue().utf8_string(), "Rückgaben und Rücklastschriften: 2");
+    Screenshot(m_frame, "status-returns.png");
     m_frame->CloseFile();
     Pump();
     EXPECT_EQ(pages->GetPageCount(), 4u);
