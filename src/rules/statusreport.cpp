@@ -339,17 +339,33 @@ std::string ReasonsText(const std::vector<StatusReason>& reasons) {
     return text;
 }
 
-// The short word of a status for the counting lines.
+// How the counting lines go on after "3 von 120 Zahlungen": " abgelehnt",
+// or the status's meaning (": Empfängername stimmt überein (RCVC)").
 std::string StatusWord(const std::string& status) {
     static const std::map<std::string, const char*> kWords = {
-        {"RJCT", "abgelehnt"},  {"ACCP", "angenommen"},          {"ACSC", "angenommen"}, {"ACSP", "angenommen"},
-        {"ACTC", "angenommen"}, {"ACWC", "angenommen"},          {"ACCC", "angenommen"}, {"ACFC", "angenommen"},
-        {"ACWP", "angenommen"}, {"PDNG", "noch in Bearbeitung"}, {"RCVD", "empfangen"},
+        {"RJCT", "abgelehnt"},           {"ACCP", "angenommen"},        {"ACSC", "angenommen"},
+        {"ACSP", "angenommen"},          {"ACTC", "angenommen"},        {"ACWC", "angenommen"},
+        {"ACCC", "angenommen"},          {"ACFC", "angenommen"},        {"ACWP", "angenommen"},
+        {"PDNG", "noch in Bearbeitung"}, {"RCVD", "empfangen"},
     };
-    if (status.empty()) return A("ohne Status");
+    if (status.empty()) return A(" ohne Status");
     const auto it = kWords.find(status);
-    if (it != kWords.end()) return A(it->second);
-    return "mit Status " + CodeWithText(CodeKind::Status, status);
+    if (it != kWords.end()) return " " + A(it->second);
+    return ": " + CodeText(IsNameCheckCode(status) ? CodeKind::NameCheck : CodeKind::Status, status) + " (" + status +
+           ")";
+}
+
+// What a transaction's line starts with: "Abgelehnt", "Empfängerprüfung", "Status XXXX".
+std::string StatusLabel(const std::string& status, TransactionOutcome outcome) {
+    if (outcome == TransactionOutcome::Rejected) return "Abgelehnt";
+    if (outcome == TransactionOutcome::NameCheck || IsNameCheckCode(status)) return A("Empfängerprüfung");
+    const std::string word = StatusWord(status);
+    if (word.size() > 1 && word[0] == ' ') {
+        std::string label = word.substr(1);
+        label[0] = static_cast<char>(label[0] - 'a' + 'A');
+        return label;
+    }
+    return "Status " + status;
 }
 
 // The counts and sums of one word's transactions.
@@ -376,7 +392,7 @@ bool ReadCount(const std::string& text, uint64_t& count) {
 }
 
 // " Zahlung " or " Zahlungen ", as the count before it asks.
-std::string Payments(uint64_t count) { return count == 1 ? " Zahlung " : " Zahlungen "; }
+std::string Payments(uint64_t count) { return count == 1 ? " Zahlung" : " Zahlungen"; }
 
 void GroupLines(const StatusGroup& g, bool all, std::vector<std::string>& out) {
     std::string head = "Statusbericht zur Nachricht '" + g.originalMessageId + "'";
@@ -454,10 +470,7 @@ void GroupLines(const StatusGroup& g, bool all, std::vector<std::string>& out) {
             }
             for (const StatusTransaction& tx : b.transactions) {
                 if (OutcomeOf(g, b, tx) != wanted) continue;
-                std::string line = "  ";
-                if (wanted == TransactionOutcome::Rejected) line += "Abgelehnt: ";
-                else if (wanted == TransactionOutcome::NameCheck) line += A("Empfängerprüfung: ");
-                else line += StatusWord(EffectiveStatus(g, b, tx)) + ": ";
+                std::string line = "  " + StatusLabel(EffectiveStatus(g, b, tx), wanted) + ": ";
                 line += "Zahlung '" + tx.endToEndId + "'";
                 if (!b.paymentInfoId.empty()) line += " (Block '" + b.paymentInfoId + "')";
                 if (!tx.amount.empty()) line += ", " + AmountText(tx.amount, tx.currency);
