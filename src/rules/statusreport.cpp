@@ -332,8 +332,14 @@ std::string CodeWithText(CodeKind kind, const std::string& code) {
 std::string ReasonsText(const std::vector<StatusReason>& reasons) {
     std::string text;
     for (const StatusReason& r : reasons) {
+        // A reason without a code is the bank's text alone.
+        if (r.code.empty() && r.text.empty()) continue;
         if (!text.empty()) text += "; ";
-        text += r.code.empty() ? A("ohne Code") : CodeWithText(CodeKind::Reason, r.code);
+        if (r.code.empty()) {
+            text += r.text;
+            continue;
+        }
+        text += CodeWithText(CodeKind::Reason, r.code);
         if (!r.text.empty()) text += ": " + r.text;
     }
     return text;
@@ -343,10 +349,9 @@ std::string ReasonsText(const std::vector<StatusReason>& reasons) {
 // or the status's meaning (": Empfängername stimmt überein (RCVC)").
 std::string StatusWord(const std::string& status) {
     static const std::map<std::string, const char*> kWords = {
-        {"RJCT", "abgelehnt"},           {"ACCP", "angenommen"},        {"ACSC", "angenommen"},
-        {"ACSP", "angenommen"},          {"ACTC", "angenommen"},        {"ACWC", "angenommen"},
-        {"ACCC", "angenommen"},          {"ACFC", "angenommen"},        {"ACWP", "angenommen"},
-        {"PDNG", "noch in Bearbeitung"}, {"RCVD", "empfangen"},
+        {"RJCT", "abgelehnt"},  {"ACCP", "angenommen"},          {"ACSC", "angenommen"}, {"ACSP", "angenommen"},
+        {"ACTC", "angenommen"}, {"ACWC", "angenommen"},          {"ACCC", "angenommen"}, {"ACFC", "angenommen"},
+        {"ACWP", "angenommen"}, {"PDNG", "noch in Bearbeitung"}, {"RCVD", "empfangen"},
     };
     if (status.empty()) return A(" ohne Status");
     const auto it = kWords.find(status);
@@ -404,7 +409,8 @@ void GroupLines(const StatusGroup& g, bool all, std::vector<std::string>& out) {
     if (!g.originalPath.empty())
         out.push_back(A("Statusbericht zu '") + Utf8ToCp1252(VisibleControls(g.originalPath)) + A("', geprüft am ") +
                       g.originalChecked);
-    if (!g.reasons.empty()) out.push_back("  Grund: " + ReasonsText(g.reasons));
+    const std::string reasons = ReasonsText(g.reasons);
+    if (!reasons.empty()) out.push_back("  Grund: " + reasons);
 
     // The tallies per word, in the order they first occur; rejected first.
     std::vector<std::pair<std::string, Tally>> tallies;
@@ -464,7 +470,7 @@ void GroupLines(const StatusGroup& g, bool all, std::vector<std::string>& out) {
         for (const StatusBlock& b : g.blocks) {
             if (wanted == TransactionOutcome::Rejected && b.transactions.empty() && IsRejected(b.status)) {
                 std::string line = "  Abgelehnt: Block '" + b.paymentInfoId + "'";
-                if (!b.reasons.empty()) line += ": " + ReasonsText(b.reasons);
+                if (!ReasonsText(b.reasons).empty()) line += ": " + ReasonsText(b.reasons);
                 if (b.originalLine > 0) line += " (Zeile " + std::to_string(b.originalLine) + ")";
                 out.push_back(line);
             }
@@ -479,7 +485,7 @@ void GroupLines(const StatusGroup& g, bool all, std::vector<std::string>& out) {
                 // A name-check result given as the status is its reason too.
                 std::vector<StatusReason> reasons = tx.reasons;
                 if (IsNameCheckCode(tx.status)) reasons.insert(reasons.begin(), StatusReason{tx.status, false, {}});
-                if (!reasons.empty()) line += ": " + ReasonsText(reasons);
+                if (!ReasonsText(reasons).empty()) line += ": " + ReasonsText(reasons);
                 if (!tx.proposedName.empty())
                     line += A("; Name bei der Bank des Empfängers: '") + tx.proposedName + "'";
                 if (tx.originalLine > 0) line += " (Zeile " + std::to_string(tx.originalLine) + ")";
@@ -538,7 +544,7 @@ std::vector<std::string> StatusLines(const StatusReport& report, bool all) {
             if (!r.bookingDate.empty()) line += ", gebucht am " + GermanDate(r.bookingDate);
             if (!r.name.empty()) line += ", " + r.name;
             if (!r.iban.empty()) line += ", " + r.iban;
-            line += ": " + ReasonsText(r.reasons);
+            if (!ReasonsText(r.reasons).empty()) line += ": " + ReasonsText(r.reasons);
             out.push_back(line);
         }
     }
