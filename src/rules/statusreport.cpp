@@ -332,24 +332,45 @@ std::string CodeWithText(CodeKind kind, const std::string& code) {
 std::string ReasonsText(const std::vector<StatusReason>& reasons) {
     std::string text;
     for (const StatusReason& r : reasons) {
+        // A reason without a code is the bank's text alone.
+        if (r.code.empty() && r.text.empty()) continue;
         if (!text.empty()) text += "; ";
-        text += r.code.empty() ? A("ohne Code") : CodeWithText(CodeKind::Reason, r.code);
+        if (r.code.empty()) {
+            text += r.text;
+            continue;
+        }
+        text += CodeWithText(CodeKind::Reason, r.code);
         if (!r.text.empty()) text += ": " + r.text;
     }
     return text;
 }
 
-// The short word of a status for the counting lines.
+// How the counting lines go on after "3 von 120 Zahlungen": " abgelehnt",
+// or the status's meaning (": Empfängername stimmt überein (RCVC)").
 std::string StatusWord(const std::string& status) {
     static const std::map<std::string, const char*> kWords = {
         {"RJCT", "abgelehnt"},  {"ACCP", "angenommen"},          {"ACSC", "angenommen"}, {"ACSP", "angenommen"},
         {"ACTC", "angenommen"}, {"ACWC", "angenommen"},          {"ACCC", "angenommen"}, {"ACFC", "angenommen"},
         {"ACWP", "angenommen"}, {"PDNG", "noch in Bearbeitung"}, {"RCVD", "empfangen"},
     };
-    if (status.empty()) return A("ohne Status");
+    if (status.empty()) return A(" ohne Status");
     const auto it = kWords.find(status);
-    if (it != kWords.end()) return A(it->second);
-    return "mit Status " + CodeWithText(CodeKind::Status, status);
+    if (it != kWords.end()) return " " + A(it->second);
+    return ": " + CodeText(IsNameCheckCode(status) ? CodeKind::NameCheck : CodeKind::Status, status) + " (" + status +
+           ")";
+}
+
+// What a transaction's line starts with: "Abgelehnt", "Empfängerprüfung", "Status XXXX".
+std::string StatusLabel(const std::string& status, TransactionOutcome outcome) {
+    if (outcome == TransactionOutcome::Rejected) return "Abgelehnt";
+    if (outcome == TransactionOutcome::NameCheck || IsNameCheckCode(status)) return A("Empfängerprüfung");
+    const std::string word = StatusWord(status);
+    if (word.size() > 1 && word[0] == ' ') {
+        std::string label = word.substr(1);
+        label[0] = static_cast<char>(label[0] - 'a' + 'A');
+        return label;
+    }
+    return "Status " + status;
 }
 
 // The counts and sums of one word's transactions.
@@ -376,7 +397,7 @@ bool ReadCount(const std::string& text, uint64_t& count) {
 }
 
 // " Zahlung " or " Zahlungen ", as the count before it asks.
-std::string Payments(uint64_t count) { return count == 1 ? " Zahlung " : " Zahlungen "; }
+std::string Payments(uint64_t count) { return count == 1 ? " Zahlung" : " Zahlungen"; }
 
 void GroupLines(const StatusGroup& g, bool all, std::vector<std::string>& out) {
     std::string head = "Statusbericht zur Nachricht '" + g.originalMessageId + "'";
@@ -388,7 +409,8 @@ void GroupLines(const StatusGroup& g, bool all, std::vector<std::string>& out) {
     if (!g.originalPath.empty())
         out.push_back(A("Statusbericht zu '") + Utf8ToCp1252(VisibleControls(g.originalPath)) + A("', geprüft am ") +
                       g.originalChecked);
-    if (!g.reasons.empty()) out.push_back("  Grund: " + ReasonsText(g.reasons));
+    const std::string reasons = ReasonsText(g.reasons);
+    if (!reasons.empty()) out.push_back("  Grund: " + reasons);
 
     // The tallies per word, in the order they first occur; rejected first.
     std::vector<std::pair<std::string, Tally>> tallies;
@@ -448,16 +470,13 @@ void GroupLines(const StatusGroup& g, bool all, std::vector<std::string>& out) {
         for (const StatusBlock& b : g.blocks) {
             if (wanted == TransactionOutcome::Rejected && b.transactions.empty() && IsRejected(b.status)) {
                 std::string line = "  Abgelehnt: Block '" + b.paymentInfoId + "'";
-                if (!b.reasons.empty()) line += ": " + ReasonsText(b.reasons);
+                if (!ReasonsText(b.reasons).empty()) line += ": " + ReasonsText(b.reasons);
                 if (b.originalLine > 0) line += " (Zeile " + std::to_string(b.originalLine) + ")";
                 out.push_back(line);
             }
             for (const StatusTransaction& tx : b.transactions) {
                 if (OutcomeOf(g, b, tx) != wanted) continue;
-                std::string line = "  ";
-                if (wanted == TransactionOutcome::Rejected) line += "Abgelehnt: ";
-                else if (wanted == TransactionOutcome::NameCheck) line += A("Empfängerprüfung: ");
-                else line += StatusWord(EffectiveStatus(g, b, tx)) + ": ";
+                std::string line = "  " + StatusLabel(EffectiveStatus(g, b, tx), wanted) + ": ";
                 line += "Zahlung '" + tx.endToEndId + "'";
                 if (!b.paymentInfoId.empty()) line += " (Block '" + b.paymentInfoId + "')";
                 if (!tx.amount.empty()) line += ", " + AmountText(tx.amount, tx.currency);
@@ -466,7 +485,7 @@ void GroupLines(const StatusGroup& g, bool all, std::vector<std::string>& out) {
                 // A name-check result given as the status is its reason too.
                 std::vector<StatusReason> reasons = tx.reasons;
                 if (IsNameCheckCode(tx.status)) reasons.insert(reasons.begin(), StatusReason{tx.status, false, {}});
-                if (!reasons.empty()) line += ": " + ReasonsText(reasons);
+                if (!ReasonsText(reasons).empty()) line += ": " + ReasonsText(reasons);
                 if (!tx.proposedName.empty())
                     line += A("; Name bei der Bank des Empfängers: '") + tx.proposedName + "'";
                 if (tx.originalLine > 0) line += " (Zeile " + std::to_string(tx.originalLine) + ")";
@@ -525,7 +544,7 @@ std::vector<std::string> StatusLines(const StatusReport& report, bool all) {
             if (!r.bookingDate.empty()) line += ", gebucht am " + GermanDate(r.bookingDate);
             if (!r.name.empty()) line += ", " + r.name;
             if (!r.iban.empty()) line += ", " + r.iban;
-            line += ": " + ReasonsText(r.reasons);
+            if (!ReasonsText(r.reasons).empty()) line += ": " + ReasonsText(r.reasons);
             out.push_back(line);
         }
     }
