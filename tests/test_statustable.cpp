@@ -271,18 +271,23 @@ TEST(StatusTable, HtmlTablesAtTheTopOfBothPages) {
     EXPECT_EQ(fuzz::MarkupFault(returns, fuzz::Markup::Xml), "");
 }
 
-// The bank's files as the reader gives them: the name check's close match
-// (a code of the bank's own field) after the rejection; a statement's returns.
+// The bank's files as the reader gives them: the name check's results as
+// the status, the flagged ones first, the close match with the name the
+// payee's bank holds; a statement's returns.
 TEST(StatusTable, TablesOfTheBanksFiles) {
     const StatusReport names = ReadStatusReport(ReadFile(FixturesDir() + "/status/pain.002.001.10-name-check.xml"), true);
     const StatusTable t = TransactionTable(names);
     std::vector<std::string> rows;
     for (const StatusRow& r : t.rows) rows.push_back(r.cells[0] + " | " + r.cells[3] + " | " + r.cells[7]);
     EXPECT_EQ(rows, (std::vector<std::string>{
-                        Status("RJCT") + " | MIETE-2 | ZZ42 – unbekannter Code: Auftrag nicht ausführbar",
-                        Status("ACCP") + " | MIETE-1 | " + Reason("RVMC", CodeKind::NameCheck),
+                        Status("RVMC") + " | MIETE-1 | Name bei der Bank des Empfängers: 'Hausverwaltung Kühn GmbH'",
+                        Status("RVNM") + " | MIETE-3 | ",
+                        Status("RCVC") + " | MIETE-2 | ",
                     }));
-    EXPECT_EQ(t.rows[1].outcome, TransactionOutcome::NameCheck);
+    std::vector<TransactionOutcome> outcomes;
+    for (const StatusRow& r : t.rows) outcomes.push_back(r.outcome);
+    EXPECT_EQ(outcomes, (std::vector<TransactionOutcome>{TransactionOutcome::NameCheck, TransactionOutcome::NameCheck,
+                                                         TransactionOutcome::Accepted}));
     const StatusReport returns = ReadStatusReport(ReadFile(FixturesDir() + "/status/camt.054-two-returns.xml"), false);
     EXPECT_EQ(Cells(ReturnTable(returns)),
               (std::vector<std::vector<std::string>>{
