@@ -7,7 +7,7 @@
 #include "app/history.h"
 #include "platform/paths.h"
 #include "platform/strutil.h"
-#include "rules/references.h"
+#include "rules/leafreader.h"
 #include "rules/values.h"
 #include "xml/saxpass.h"
 
@@ -16,7 +16,7 @@ namespace valorix {
 namespace {
 
 // The sent file's blocks and transactions with their lines, as a pass streams by.
-class SentDoc : public ProcessXmlDoc {
+class SentDoc : public LeafReader {
 public:
     struct Transaction {
         std::string block, endToEndId, amount;
@@ -26,11 +26,8 @@ public:
     std::map<std::string, long> blocks;  // PmtInfId -> line (the first block of that id)
     std::vector<Transaction> transactions;
 
-    bool StartElement(const std::string&, const std::string& qName, const std::string&, const std::vector<std::string>&,
-                      const std::vector<std::string>&) override {
-        const std::string name = LocalName(qName);
-        m_stack.push_back(name);
-        m_text.clear();
+private:
+    void Open(const std::string& name, const std::vector<std::string>&, const std::vector<std::string>&) override {
         if (name == "PmtInf") {
             m_blockLine = Line();
             m_block.clear();
@@ -39,35 +36,20 @@ public:
             t.block = m_block;
             t.line = Line();
         }
-        return true;
     }
-    bool Characters(const std::string& text, bool) override {
-        m_text += text;
-        return true;
-    }
-    void EndElement(const std::string&, const std::string&, const std::string&) override {
-        const std::string& name = m_stack.back();
-        const std::string parent = m_stack.size() > 1 ? m_stack[m_stack.size() - 2] : std::string();
-        if (name == "PmtInfId" && parent == "PmtInf") {
-            m_block = Trim(m_text);
+    void Take(const std::string& value) override {
+        const std::string& name = At(0);
+        if (name == "PmtInfId" && At(1) == "PmtInf") {
+            m_block = value;
             blocks.emplace(m_block, m_blockLine);
-        } else if (!transactions.empty() && name == "EndToEndId" && parent == "PmtId") {
-            transactions.back().endToEndId = Trim(m_text);
+        } else if (!transactions.empty() && name == "EndToEndId" && At(1) == "PmtId") {
+            transactions.back().endToEndId = value;
         } else if (!transactions.empty() && name == "InstdAmt") {
-            transactions.back().amount = Trim(m_text);
+            transactions.back().amount = value;
         }
-        m_text.clear();
-        m_stack.pop_back();
     }
 
-private:
-    long Line() const {
-        int column = 0, line = 0;
-        if (m_handler) m_handler->GetPosition(column, line);
-        return line;
-    }
-    std::vector<std::string> m_stack;
-    std::string m_text, m_block;
+    std::string m_block;
     long m_blockLine = 0;
 };
 

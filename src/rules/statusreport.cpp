@@ -5,6 +5,7 @@
 
 #include "platform/codepage.h"
 #include "platform/strutil.h"
+#include "rules/leafreader.h"
 #include "rules/references.h"
 #include "rules/statuscodes.h"
 #include "rules/summary.h"
@@ -20,15 +21,20 @@ namespace {
 // names and their nearest ancestors, so that the SWIFT report of 2.4 (with
 // its StsRsn and its transactions directly under the group) reads as the
 // ISO reports do.
-class StatusDoc : public ProcessXmlDoc {
+class StatusDoc : public LeafReader {
 public:
     explicit StatusDoc(StatusReport& r) : m_r(r) {}
 
-    bool StartElement(const std::string&, const std::string& qName, const std::string&,
-                      const std::vector<std::string>& attrNames, const std::vector<std::string>& attrValues) override {
-        const std::string name = LocalName(qName);
-        m_stack.push_back(name);
-        m_text.clear();
+private:
+    struct Header {
+        std::string messageId, created, initiator;
+    };
+    struct Entry {
+        std::string reference, amount, currency, date, direction;
+    };
+
+    void Open(const std::string& name, const std::vector<std::string>& attrNames,
+              const std::vector<std::string>& attrValues) override {
         const long line = Line();
         if (name == "GrpHdr") {
             m_header = {};
@@ -67,46 +73,9 @@ public:
             m_cdtrIban.clear();
             m_dbtrIban.clear();
         }
-        m_currency.clear();
-        for (size_t i = 0; i < attrNames.size(); ++i)
-            if (LocalName(attrNames[i]) == "Ccy") m_currency = attrValues[i];
-        return true;
-    }
-    bool Characters(const std::string& text, bool) override {
-        m_text += text;
-        return true;
-    }
-    void EndElement(const std::string&, const std::string&, const std::string&) override {
-        const std::string value = m_text.empty() ? std::string() : Trim(m_text);
-        m_text.clear();
-        Take(value);
-        m_stack.pop_back();
+        m_currency = Attribute("Ccy", attrNames, attrValues);
     }
 
-private:
-    struct Header {
-        std::string messageId, created, initiator;
-    };
-    struct Entry {
-        std::string reference, amount, currency, date, direction;
-    };
-
-    long Line() const {
-        int column = 0, line = 0;
-        if (m_handler) m_handler->GetPosition(column, line);
-        return line;
-    }
-    // The name of the element `up` levels above the one that ends (0: itself).
-    const std::string& At(size_t up) const {
-        static const std::string none;
-        return m_stack.size() > up ? m_stack[m_stack.size() - 1 - up] : none;
-    }
-    // Whether an element of that name is open above the one that ends.
-    bool Within(const char* name) const {
-        for (size_t i = 0; i + 1 < m_stack.size(); ++i)
-            if (m_stack[i] == name) return true;
-        return false;
-    }
     // The party's name and IBAN: Cdtr/Nm (2009), Cdtr/Pty/Nm (2019), CdtrAcct/Id/IBAN.
     void Party(const std::string& name, const std::string& value) {
         if (name == "Nm") {
@@ -119,7 +88,7 @@ private:
         }
     }
 
-    void Take(const std::string& value) {
+    void Take(const std::string& value) override {
         const std::string& name = At(0);
         const std::string& parent = At(1);
         if (m_inReason) {
@@ -298,8 +267,7 @@ private:
     }
 
     StatusReport& m_r;
-    std::vector<std::string> m_stack;
-    std::string m_text, m_currency;
+    std::string m_currency;
     Header m_header;
     bool m_group = false, m_inTx = false, m_inReason = false, m_inDetails = false, m_returned = false;
     StatusBlock* m_block = nullptr;
@@ -402,7 +370,7 @@ std::string Payments(uint64_t count) { return count == 1 ? " Zahlung" : " Zahlun
 void GroupLines(const StatusGroup& g, bool all, std::vector<std::string>& out) {
     std::string head = "Statusbericht zur Nachricht '" + g.originalMessageId + "'";
     if (!g.originalMessageName.empty()) head += " (" + g.originalMessageName + ")";
-    if (!g.originalCount.empty()) head += ", " + g.originalCount + " Zahlungen";
+    if (!g.originalCount.empty()) head += ", " + g.originalCount + (g.originalCount == "1" ? " Zahlung" : " Zahlungen");
     if (!g.originalSum.empty()) head += ", Summe " + AmountText(g.originalSum, "");
     if (!g.status.empty()) head += ": " + CodeWithText(CodeKind::Status, g.status);
     out.push_back(head);

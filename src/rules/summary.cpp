@@ -5,6 +5,7 @@
 #include "platform/codepage.h"
 #include "platform/sha256.h"
 #include "platform/strutil.h"
+#include "rules/leafreader.h"
 #include "rules/references.h"
 #include "rules/values.h"
 #include "xml/parsedtree.h"
@@ -16,45 +17,25 @@ namespace {
 
 // Collects the summary as the events stream by; only the few elements it
 // names are kept, so the pass stays linear and small for any file size.
-class SummaryDoc : public ProcessXmlDoc {
+class SummaryDoc : public LeafReader {
 public:
     explicit SummaryDoc(FileSummary& s) : m_s(s) {}
 
-    bool StartElement(const std::string&, const std::string& qName, const std::string&,
-                      const std::vector<std::string>& attrNames, const std::vector<std::string>& attrValues) override {
-        const std::string name = LocalName(qName);
-        m_stack.push_back(name);
-        m_text.clear();
+private:
+    void Open(const std::string& name, const std::vector<std::string>& attrNames,
+              const std::vector<std::string>& attrValues) override {
         if (m_stack.size() == 2) m_s.debit = name == "CstmrDrctDbtInitn";
         if (name == "PmtInf") {
             m_s.blocks.emplace_back();
             ++m_openBlocks;
         }
-        m_currency.clear();
-        if (name == "InstdAmt")
-            for (size_t i = 0; i < attrNames.size(); ++i)
-                if (LocalName(attrNames[i]) == "Ccy") m_currency = attrValues[i];
-        return true;
+        m_currency = name == "InstdAmt" ? Attribute("Ccy", attrNames, attrValues) : std::string();
     }
-    bool Characters(const std::string& text, bool) override {
-        m_text += text;
-        return true;
+    void Take(const std::string& value) override {
+        TakeValue(value);
+        if (At(0) == "PmtInf") --m_openBlocks;
     }
-    void EndElement(const std::string&, const std::string&, const std::string&) override {
-        const std::string value = m_text.empty() ? std::string() : Trim(m_text);
-        m_text.clear();
-        Take(value);
-        if (m_stack.back() == "PmtInf") --m_openBlocks;
-        m_stack.pop_back();
-    }
-
-private:
-    // The name of the element `up` levels above the one that ends (0: itself).
-    const std::string& At(size_t up) const {
-        static const std::string none;
-        return m_stack.size() > up ? m_stack[m_stack.size() - 1 - up] : none;
-    }
-    void Take(const std::string& value) {
+    void TakeValue(const std::string& value) {
         const std::string& name = At(0);
         const std::string& parent = At(1);
         BlockSummary* block = m_openBlocks > 0 && !m_s.blocks.empty() ? &m_s.blocks.back() : nullptr;
@@ -115,9 +96,8 @@ private:
     }
 
     FileSummary& m_s;
-    std::vector<std::string> m_stack;
     size_t m_openBlocks = 0;  // PmtInf elements on the stack
-    std::string m_text, m_currency;
+    std::string m_currency;
 };
 
 
