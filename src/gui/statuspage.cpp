@@ -18,10 +18,62 @@ wxString CellW(const std::string& cell) {
 
 }  // namespace
 
+// The rows as a virtual list: a report may name every one of a large file's
+// transactions. Rejected rows red, rows the name check flagged yellow.
+class StatusList : public wxListCtrl {
+public:
+    explicit StatusList(wxWindow* parent)
+        : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL) {
+        m_rejected.SetBackgroundColour(wxColour(255, 228, 228));
+        m_flagged.SetBackgroundColour(wxColour(255, 244, 204));
+    }
+
+    void SetTable(const StatusTable* table) {
+        m_table = table;
+        SetItemCount(0);
+        DeleteAllColumns();
+        if (!table) return;
+        for (size_t c = 0; c < table->columns.size(); ++c) {
+            InsertColumn(static_cast<long>(c), wxString::FromUTF8(table->columns[c]));
+            // As wide as the heading or the widest of the first rows' values.
+            int width = GetTextExtent(wxString::FromUTF8(table->columns[c])).x;
+            for (size_t r = 0; r < std::min<size_t>(table->rows.size(), 500); ++r)
+                if (c < table->rows[r].cells.size())
+                    width = std::max(width, GetTextExtent(CellW(table->rows[r].cells[c])).x);
+            SetColumnWidth(static_cast<int>(c), std::min(width + 16, 600));
+        }
+        SetItemCount(static_cast<long>(table->rows.size()));
+        Refresh();
+    }
+
+protected:
+    wxString OnGetItemText(long item, long column) const override {
+        if (!m_table || item < 0 || static_cast<size_t>(item) >= m_table->rows.size()) return wxString();
+        const std::vector<std::string>& cells = m_table->rows[static_cast<size_t>(item)].cells;
+        return column >= 0 && static_cast<size_t>(column) < cells.size() ? CellW(cells[static_cast<size_t>(column)])
+                                                                         : wxString();
+    }
+    wxItemAttr* OnGetItemAttr(long item) const override {
+        if (!m_table || item < 0 || static_cast<size_t>(item) >= m_table->rows.size()) return nullptr;
+        switch (m_table->rows[static_cast<size_t>(item)].outcome) {
+        case TransactionOutcome::Rejected: return &m_rejected;
+        case TransactionOutcome::NameCheck: return &m_flagged;
+        case TransactionOutcome::Accepted: break;
+        }
+        return nullptr;
+    }
+
+private:
+    const StatusTable* m_table = nullptr;
+    mutable wxItemAttr m_rejected, m_flagged;
+};
+
+wxListCtrl* StatusPage::List() const { return m_list; }
+
 StatusPage::StatusPage(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
     m_head = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                             wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP | wxTE_RICH2);
-    m_list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
+    m_list = new StatusList(this);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_head, 0, wxEXPAND);
     sizer->Add(m_list, 1, wxEXPAND);
@@ -31,7 +83,7 @@ StatusPage::StatusPage(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
 }
 
 void StatusPage::SetReport(const StatusReport* report) {
-    m_list->ClearAll();
+    m_list->SetTable(nullptr);
     m_head->Clear();
     m_table = {};
     m_printText.clear();
@@ -45,23 +97,7 @@ void StatusPage::SetReport(const StatusReport* report) {
     const int lines = std::min<int>(6, static_cast<int>(std::count(head.begin(), head.end(), '\n')) + 1);
     m_head->SetMinSize(wxSize(-1, m_head->GetCharHeight() * lines + 12));
     Layout();
-    for (size_t c = 0; c < m_table.columns.size(); ++c)
-        m_list->InsertColumn(static_cast<long>(c), wxString::FromUTF8(m_table.columns[c]));
-    const wxColour rejected(255, 228, 228), flagged(255, 244, 204);
-    for (size_t r = 0; r < m_table.rows.size(); ++r) {
-        const StatusRow& row = m_table.rows[r];
-        const long item = m_list->InsertItem(static_cast<long>(r), CellW(row.cells.empty() ? "" : row.cells[0]));
-        for (size_t c = 1; c < row.cells.size(); ++c) m_list->SetItem(item, static_cast<long>(c), CellW(row.cells[c]));
-        if (row.outcome == TransactionOutcome::Rejected) m_list->SetItemBackgroundColour(item, rejected);
-        else if (row.outcome == TransactionOutcome::NameCheck) m_list->SetItemBackgroundColour(item, flagged);
-    }
-    for (size_t c = 0; c < m_table.columns.size(); ++c) {
-        // Wide enough for the heading and for the widest value.
-        m_list->SetColumnWidth(static_cast<int>(c), wxLIST_AUTOSIZE_USEHEADER);
-        const int header = m_list->GetColumnWidth(static_cast<int>(c));
-        m_list->SetColumnWidth(static_cast<int>(c), wxLIST_AUTOSIZE);
-        if (m_list->GetColumnWidth(static_cast<int>(c)) < header) m_list->SetColumnWidth(static_cast<int>(c), header);
-    }
+    m_list->SetTable(&m_table);
 }
 
 void StatusPage::Activate(long row) {

@@ -16,6 +16,8 @@
 
 namespace valorix::gui {
 
+class StatusList;
+
 class StatusPage : public wxPanel {
 public:
     explicit StatusPage(wxWindow* parent);
@@ -30,14 +32,14 @@ public:
     void Activate(long row);
 
     const StatusTable& Table() const { return m_table; }
-    wxListCtrl* List() const { return m_list; }
+    wxListCtrl* List() const;
     wxTextCtrl* Head() const { return m_head; }
     /// What printing the page prints (CP1252, CR LF); empty without a report.
     const std::string& PrintText() const { return m_printText; }
 
 private:
     wxTextCtrl* m_head = nullptr;
-    wxListCtrl* m_list = nullptr;
+    StatusList* m_list = nullptr;
     StatusTable m_table;
     std::string m_printText;
     std::function<void(const std::string&, long)> m_open;
