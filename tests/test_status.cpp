@@ -172,6 +172,15 @@ TEST_F(StatusReports, MatchedToTheSentFileFromTheHistory) {
     EXPECT_EQ(group["blocks"][0]["transactions"][0]["outcome"], "rejected");
     EXPECT_EQ(group["blocks"][0]["transactions"][0]["reasons"][0]["text"], "Konto erloschen");
 
+    // The HTML report shows the table at its top, before the report's lines.
+    const std::string html = m_home / "bericht.html";
+    ASSERT_EQ(Call({"--html", html, report}).status, 0);
+    const std::string page = ReadFile(html);
+    const size_t table = page.find("<h2>Statusbericht</h2>");
+    EXPECT_NE(table, std::string::npos);
+    EXPECT_LT(table, page.find("enthält einen korrekten Statusbericht"));
+    EXPECT_NE(page.find("Konto erloschen"), std::string::npos);
+
     // Without the history the table stands alone.
     const CheckRun alone = Call({"--no-history", report});
     EXPECT_EQ(alone.out.find("Statusbericht zu '"), std::string::npos);
