@@ -1449,10 +1449,10 @@ TEST_F(Cli, SummarySlipInJsonAndHtml) {
     ASSERT_NE(slip, std::string::npos);
     EXPECT_LT(html.find("<table class=\"facts\">"), slip);
     EXPECT_LT(slip, html.find("<ul class=\"report\">"));
-    EXPECT_NE(html.find("<td>B2</td><td>Lastschrift B2B RCUR</td><td>2026-12-16</td><td class=\"num\">1<br/>"
+    EXPECT_NE(html.find("<td>B2</td><td>Lastschrift B2B RCUR</td><td>16.12.2026</td><td class=\"num\">1<br/>"
                         "(angegeben: 2, <span class=\"diff\">abweichend!</span>)</td>"),
               std::string::npos);
-    EXPECT_NE(html.find("0.25 CHF<br/>110.5001 EUR<br/>(angegeben: 110.75, <span class=\"diff\">abweichend!</span>)"),
+    EXPECT_NE(html.find("0,25 CHF<br/>110,5001 EUR<br/>(angegeben: 110,75, <span class=\"diff\">abweichend!</span>)"),
               std::string::npos);
 #ifndef _WIN32  // the validator is the host's, not reachable from a Windows process
     EXPECT_EQ(std::system(("xmllint --noout --nonet '" + page + "'").c_str()), 0);
@@ -1495,7 +1495,7 @@ TEST_F(Cli, SumsBeyond64BitsAndUnreadableAmounts) {
         std::string out = call({"--summary", large}).out;
         EXPECT_EQ(out.find("Summe der Beträge"), std::string::npos) << mode << out;
         EXPECT_EQ(out.find("abweichend"), std::string::npos) << mode << out;
-        EXPECT_NE(out.find("\nSumme: 922337203685477.59 EUR (angegeben: 922337203685477.59)\n"), std::string::npos)
+        EXPECT_NE(out.find("\nSumme: 922.337.203.685.477,59 EUR (angegeben: 922.337.203.685.477,59)\n"), std::string::npos)
             << mode << out;
         for (const nlohmann::json& t : {totals(large).first, totals(large).second}) {
             EXPECT_EQ(t["sums"], nlohmann::json({{"EUR", "922337203685477.59"}})) << mode;
@@ -1508,7 +1508,7 @@ TEST_F(Cli, SumsBeyond64BitsAndUnreadableAmounts) {
         EXPECT_NE(out.find("enthält ein XML Dokument, das nicht der Schemadefinition"), std::string::npos) << mode << out;
         EXPECT_NE(out.find(wrong), std::string::npos) << mode << out;
         EXPECT_EQ(out.find(cannot), std::string::npos) << mode << out;
-        EXPECT_NE(out.find("Summe: 1250.50 EUR (angegeben: 9999999999999999.99, abweichend!)"), std::string::npos)
+        EXPECT_NE(out.find("Summe: 1.250,50 EUR (angegeben: 9.999.999.999.999.999,99, abweichend!)"), std::string::npos)
             << mode << out;
 
         out = call({"--summary", unreadable}).out;
@@ -1516,10 +1516,10 @@ TEST_F(Cli, SumsBeyond64BitsAndUnreadableAmounts) {
         EXPECT_NE(out.find("Zeile 18/33 : " + cannot + ", ein Wert ist nicht lesbar!"), std::string::npos) << mode << out;
         EXPECT_EQ(out.find(wrong), std::string::npos) << mode << out;
         EXPECT_EQ(out.find("abweichend"), std::string::npos) << mode << out;
-        EXPECT_NE(out.find("\nSumme: 0.00 EUR (nicht alle Beträge lesbar) (angegeben: 2E-1, nicht lesbar)\n"),
+        EXPECT_NE(out.find("\nSumme: 0,00 EUR (nicht alle Beträge lesbar) (angegeben: 2E-1, nicht lesbar)\n"),
                   std::string::npos)
             << mode << out;
-        EXPECT_NE(out.find("\n  Summe: 0.00 EUR (nicht alle Beträge lesbar) (angegeben: 1250.50)\n"), std::string::npos)
+        EXPECT_NE(out.find("\n  Summe: 0,00 EUR (nicht alle Beträge lesbar) (angegeben: 1.250,50)\n"), std::string::npos)
             << mode << out;
         const auto [file, block] = totals(unreadable);
         EXPECT_EQ(file["sumsReadable"], false) << mode;

@@ -172,7 +172,7 @@ TEST(Frame, SummaryPageShowsTheSlip) {
     EXPECT_EQ(lines, SummaryLines(slip));
     ASSERT_EQ(lines.size(), 13u);
     EXPECT_EQ(lines[0], "Begleitzettel");
-    EXPECT_EQ(Cp1252ToUtf8(lines[4]), "Summe: 0.25 CHF + 110.5001 EUR (angegeben: 110.75, abweichend!)");
+    EXPECT_EQ(Cp1252ToUtf8(lines[4]), "Summe: 0,25 CHF + 110,5001 EUR (angegeben: 110,75, abweichend!)");
     EXPECT_EQ(lines[11], "  Transaktionen: 1 (angegeben: 2, abweichend!)");
     EXPECT_EQ(SummaryPageText({"a", "b", "c"}, "\n"), "a\nb\nc");
     EXPECT_EQ(SummaryPageText({"a", "b"}, "\r\n"), "a\r\nb");

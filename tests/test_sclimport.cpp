@@ -20,7 +20,7 @@ TEST(SclImport, WritesTheDirectoryFormat) {
     ASSERT_TRUE(r) << U8(r.Message());
     EXPECT_EQ(r->banks, 4);
     EXPECT_EQ(U8(r->written),
-              "SCL-Verzeichnis mit 4 Instituten (Stand 261201) nach '" + NativeSeparators(target) + "' geschrieben.");
+              "SCL-Verzeichnis mit 4 Instituten (Stand 01.12.2026) nach '" + NativeSeparators(target) + "' geschrieben.");
     // Flags in the order SCT, CORE, B2B, COR1 (the columns are SCT, COR, COR1, B2B).
     EXPECT_EQ(ReadFile(target), "[BIC]\r\nSTAND=261201\r\nMARKDEF1100=1110\r\nGENODEF1ABC=1101\r\nCOBADEFFXXX=1100\r\n"
                                 "ATBKATWW=1110\r\n");
@@ -149,7 +149,7 @@ TEST(SclImport, CommandLineWritesIntoTheDataFolder) {
     const std::string data = home / "daten";
     EXPECT_EQ(RunValorixCheck({"--data-dir", data, "--import-scl", FixturesDir() + "/scl/scl-directory.csv"}, out, err), 0)
         << err.str();
-    EXPECT_EQ(out.str(), "SCL-Verzeichnis mit 4 Instituten (Stand 261201) nach '" +
+    EXPECT_EQ(out.str(), "SCL-Verzeichnis mit 4 Instituten (Stand 01.12.2026) nach '" +
                              NativeSeparators(data + "/NVSCL.INI") + "' geschrieben.\n");
     std::ostringstream out2, err2;
     EXPECT_EQ(RunValorixCheck({"--import-scl", home / "missing.csv", home / "x.ini"}, out2, err2), 2);

@@ -993,11 +993,11 @@ TEST(HtmlPage, SummarySlipAtTheTop) {
              "<tr><th>Nachricht (MsgId)</th><td>M&lt;1&gt;</td></tr>",
              "<tr><th>Einreicher</th><td>Verein Müller</td></tr>",
              "<th>Einzug am</th>",
-             "<tr><td class=\"num\">1</td><td>B1</td><td>Lastschrift CORE FRST</td><td>2026-12-15</td><td "
-             "class=\"num\">1<br/>(angegeben: 2, <span class=\"diff\">abweichend!</span>)</td><td class=\"num\">100.50 "
+             "<tr><td class=\"num\">1</td><td>B1</td><td>Lastschrift CORE FRST</td><td>15.12.2026</td><td "
+             "class=\"num\">1<br/>(angegeben: 2, <span class=\"diff\">abweichend!</span>)</td><td class=\"num\">100,50 "
              "EUR</td><td>Verein Müller</td><td>DE89370400440532013000</td><td>GOODDEFFXXX</td></tr>",
              "<tr><th colspan=\"4\">Datei gesamt</th><td class=\"num\">3<br/>(angegeben: 3)</td><td "
-             "class=\"num\">0.25 CHF<br/>110.5001 EUR<br/>(angegeben: 110.75, <span "
+             "class=\"num\">0,25 CHF<br/>110,5001 EUR<br/>(angegeben: 110,75, <span "
              "class=\"diff\">abweichend!</span>)</td><td colspan=\"3\"></td></tr>",
          })
         EXPECT_NE(html.find(part), std::string::npos) << part << "\n" << html;

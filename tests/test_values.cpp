@@ -118,29 +118,29 @@ TEST(Amount, SlipMarksWhatItCannotRead) {
         const char* countLine;
         const char* sumLine;
     } cases[] = {
-        {"2", "10.50", {"10", "0.50"}, "Transaktionen: 2 (angegeben: 2)", "Summe: 10.50 EUR (angegeben: 10.50)"},
+        {"2", "10.50", {"10", "0.50"}, "Transaktionen: 2 (angegeben: 2)", "Summe: 10,50 EUR (angegeben: 10,50)"},
         {"3",
          "10.49",
          {"10", "0.50"},
          "Transaktionen: 2 (angegeben: 3, abweichend!)",
-         "Summe: 10.50 EUR (angegeben: 10.49, abweichend!)"},
+         "Summe: 10,50 EUR (angegeben: 10,49, abweichend!)"},
         {"2",
          "922337203685477.59",
          {"922337203685477.58", "0.01"},
          "Transaktionen: 2 (angegeben: 2)",
-         "Summe: 922337203685477.59 EUR (angegeben: 922337203685477.59)"},
-        {"1", "1.12", {"1.123456"}, "Transaktionen: 1 (angegeben: 1)", "Summe: 1.123456 EUR (angegeben: 1.12, abweichend!)"},
+         "Summe: 922.337.203.685.477,59 EUR (angegeben: 922.337.203.685.477,59)"},
+        {"1", "1.12", {"1.123456"}, "Transaktionen: 1 (angegeben: 1)", "Summe: 1,123456 EUR (angegeben: 1,12, abweichend!)"},
         {"1e5",
          "1",
          {"1e5"},
          "Transaktionen: 1 (angegeben: 1e5, nicht lesbar)",
-         "Summe: 0.00 EUR (nicht alle Beträge lesbar) (angegeben: 1)"},
+         "Summe: 0,00 EUR (nicht alle Beträge lesbar) (angegeben: 1,00)"},
         {"99999999999999999999",
          "5",
          {"5", ""},
          "Transaktionen: 2 (angegeben: 99999999999999999999, abweichend!)",
-         "Summe: 5.00 EUR (nicht alle Beträge lesbar) (angegeben: 5)"},
-        {"1", "abc", {"2"}, "Transaktionen: 1 (angegeben: 1)", "Summe: 2.00 EUR (angegeben: abc, nicht lesbar)"},
+         "Summe: 5,00 EUR (nicht alle Beträge lesbar) (angegeben: 5,00)"},
+        {"1", "abc", {"2"}, "Transaktionen: 1 (angegeben: 1)", "Summe: 2,00 EUR (angegeben: abc, nicht lesbar)"},
     };
     for (const auto& c : cases) {
         std::string xml = "<Document><CstmrCdtTrfInitn><GrpHdr><NbOfTxs>" + std::string(c.count) +
@@ -225,6 +225,38 @@ TEST(Addresses, WhatRepeatsAField) {
     EXPECT_TRUE(RequiredAddressFinding("AL47212110090000000235698741", berlin, false).empty());
     EXPECT_TRUE(RequiredAddressFinding("AT611904300234573201", none, false).empty());        // in the EEA
     EXPECT_TRUE(RequiredAddressFinding("TR330006100519786457841326", none, false).empty());  // outside SEPA
+}
+
+
+// Amounts and dates as people read them; what is none stays as written.
+TEST(Amount, GermanNumbersAndDates) {
+    const std::pair<const char*, const char*> amounts[] = {
+        {"1850", "1.850,00"},
+        {"1850.5", "1.850,50"},
+        {"0.001", "0,001"},
+        {"-1234567.89", "-1.234.567,89"},
+        {"999", "999,00"},
+        {"1000", "1.000,00"},
+        {"2E-1", "2E-1"},
+        {"abc", "abc"},
+        {"", ""},
+    };
+    for (const auto& [written, shown] : amounts) EXPECT_EQ(GermanAmountText(written), shown) << written;
+    const std::pair<const char*, const char*> dates[] = {
+        {"2026-12-28", "28.12.2026"},
+        {"2026-12-28T09:30:00", "28.12.2026"},
+        {"2026-12-28+01:00", "2026-12-28+01:00"},
+        {"28.12.2026", "28.12.2026"},
+        {"2026-1-28", "2026-1-28"},
+    };
+    for (const auto& [iso, shown] : dates) EXPECT_EQ(GermanDate(iso), shown) << iso;
+    const std::pair<const char*, const char*> times[] = {
+        {"2026-12-28T09:30:00", "28.12.2026 09:30:00"},
+        {"2026-12-28T09:30:00.123+01:00", "28.12.2026 09:30:00"},
+        {"2026-12-28", "28.12.2026"},
+        {"2026-12-28T9:30", "2026-12-28T9:30"},
+    };
+    for (const auto& [iso, shown] : times) EXPECT_EQ(GermanDateTime(iso), shown) << iso;
 }
 
 }  // namespace valorix::test

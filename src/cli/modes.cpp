@@ -299,7 +299,7 @@ int PublishScl(const Invocation& i) {
         err << "valorix-check: '" << VisibleControls(NativeSeparators(pagePath)) << "' kann nicht geschrieben werden\n";
         return 2;
     }
-    i.out << Format("SCL-Verzeichnis mit %d Instituten (Stand %s) nach '%s' geschrieben.", r.banks, r.stand.c_str(),
+    i.out << Format("SCL-Verzeichnis mit %d Instituten (Stand %s) nach '%s' geschrieben.", r.banks, r.standText.c_str(),
                     VisibleControls(NativeSeparators(mapPath)).c_str())
           << '\n'
           << "Fristen der Formate (Stand " << formats->stand << ") nach '"

@@ -101,6 +101,7 @@ Outcome<SclImport> ReadSclDirectoryCsv(const std::string& source) {
     std::ostringstream out;
     SclImport r;
     r.stand = Format("%02d%02d%02d", year % 100, month, day);
+    r.standText = Format("%02d.%02d.%04d", day, month, year);
     out << "[BIC]\r\nSTAND=" << r.stand << "\r\n";
     std::map<std::string, std::pair<std::string, size_t>> seen;  // BIC -> flags and line of its first entry
     for (size_t n = 2; n < lines.size(); ++n) {
@@ -147,7 +148,7 @@ Outcome<SclImport> ImportSclDirectory(const std::string& source, const std::stri
         return Fail("Die Datei '" + VisibleControls(NativeSeparators(target)) + "' kann nicht geschrieben werden.");
     r.content.clear();
     r.written = Format(A("SCL-Verzeichnis mit %d Instituten (Stand %s) nach '%s' geschrieben.").c_str(), r.banks,
-                       r.stand.c_str(), ShownPath(target).c_str());
+                       r.standText.c_str(), ShownPath(target).c_str());
     return read;
 }
 

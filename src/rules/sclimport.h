@@ -12,6 +12,7 @@ namespace valorix {
 struct SclImport {
     int banks = 0;
     std::string stand;                  ///< YYMMDD
+    std::string standText;              ///< the same as people read it: TT.MM.JJJJ
     std::vector<std::string> warnings;  ///< CP1252: a BIC listed twice with other flags (the first line counts)
     std::string content;                ///< the directory file's text (ReadSclDirectoryCsv only)
     std::string written;                ///< CP1252: what was written where (ImportSclDirectory only)

@@ -286,10 +286,7 @@ bool IsRejected(const std::string& status) { return status == "RJCT"; }
 // "1.850,00 EUR" of an amount as written; the text itself when it is no amount.
 std::string AmountText(const std::string& amount, const std::string& currency) {
     if (amount.empty()) return {};
-    const Currency a = ParseAmount(amount);
-    std::string text = a.valid ? GermanAmount(a.units) : amount;
-    if (!currency.empty()) text += " " + currency;
-    return text;
+    return GermanAmountText(amount) + (currency.empty() ? "" : " " + currency);
 }
 
 // A code with its German meaning: "AC04 (Konto erloschen)".

@@ -114,7 +114,7 @@ void TotalsLines(const SummaryTotals& t, const std::string& indent, std::vector<
     std::string sums = indent + A("Summe: ") + SumsText(t);
     if (!t.sumValid) sums += A(" (nicht alle Beträge lesbar)");
     if (!t.declaredSum.empty()) {
-        sums += " (angegeben: " + t.declaredSum;
+        sums += " (angegeben: " + GermanAmountText(t.declaredSum);
         const SumComparison c = CompareSum(t);
         if (c == SumComparison::Differs) sums += ", abweichend!";
         else if (!DeclaredSumReadable(t)) sums += ", nicht lesbar";
@@ -163,6 +163,21 @@ std::string GermanDate(const std::string& iso) {
         (iso.size() > 10 && iso[10] != 'T'))
         return iso;
     return iso.substr(8, 2) + "." + iso.substr(5, 2) + "." + iso.substr(0, 4);
+}
+
+std::string GermanDateTime(const std::string& iso) {
+    const std::string date = GermanDate(iso);
+    if (date == iso || iso.size() == 10) return date;
+    if (iso.size() < 19) return iso;
+    for (size_t i : {11u, 12u, 14u, 15u, 17u, 18u})
+        if (iso[i] < '0' || iso[i] > '9') return iso;
+    if (iso[13] != ':' || iso[16] != ':') return iso;
+    return date + " " + iso.substr(11, 8);
+}
+
+std::string GermanAmountText(const std::string& written) {
+    const Currency a = ParseAmount(written);
+    return !written.empty() && a.valid ? GermanAmount(a.units) : written;
 }
 
 FileSummary Summarize(const std::string& content, std::istream& file) {
@@ -243,10 +258,10 @@ bool DeclaredSumReadable(const SummaryTotals& t) { return t.declaredSum.empty() 
 bool SumsReadable(const SummaryTotals& t) { return t.sumValid && DeclaredSumReadable(t); }
 
 std::string SumsText(const SummaryTotals& t) {
-    if (t.sums.empty()) return "0.00";
+    if (t.sums.empty()) return "0,00";
     std::string sums;
     for (const auto& [currency, units] : t.sums)
-        sums += (sums.empty() ? "" : " + ") + Amount(units) + (currency.empty() ? "" : " " + currency);
+        sums += (sums.empty() ? "" : " + ") + GermanAmount(units) + (currency.empty() ? "" : " " + currency);
     return sums;
 }
 
@@ -260,13 +275,14 @@ std::string BlockKind(const FileSummary& s, const BlockSummary& b) {
 std::vector<std::string> SummaryLines(const FileSummary& s) {
     std::vector<std::string> out;
     out.push_back("Begleitzettel");
-    out.push_back("Nachricht: " + s.messageId + ", erstellt " + s.created + ", Einreicher: " + s.initiator);
+    out.push_back("Nachricht: " + s.messageId + ", erstellt " + GermanDateTime(s.created) +
+                  ", Einreicher: " + s.initiator);
     out.push_back("SHA-256: " + s.sha256);
     TotalsLines(s.totals, "", out);
     size_t n = 0;
     for (const BlockSummary& b : s.blocks) {
         out.push_back("Auftrag " + std::to_string(++n) + " '" + b.id + "': " + BlockKind(s, b) + ", " +
-                      (s.debit ? "Einzug am " : A("Ausführung am ")) + b.date);
+                      (s.debit ? "Einzug am " : A("Ausführung am ")) + GermanDate(b.date));
         out.push_back("  Konto: " + b.iban + (b.bic.empty() ? "" : ", BIC " + b.bic) + ", " + b.name);
         TotalsLines(b.totals, "  ", out);
     }

@@ -56,6 +56,12 @@ std::string GermanAmount(__int128 units);
 /// A date "JJJJ-MM-TT" (or the date of a time "JJJJ-MM-TTThh:mm:ss") as
 /// "TT.MM.JJJJ"; any other text as it is.
 std::string GermanDate(const std::string& iso);
+/// A time "JJJJ-MM-TTThh:mm:ss[...]" as "TT.MM.JJJJ hh:mm:ss"; a date as
+/// GermanDate; any other text as it is.
+std::string GermanDateTime(const std::string& iso);
+/// An amount as written ("1850.5") as people read it ("1.850,50"); a text
+/// that is no amount as it is.
+std::string GermanAmountText(const std::string& written);
 /// The slip as text lines (CP1252).
 std::vector<std::string> SummaryLines(const FileSummary& summary);
 /// Whether the declared NbOfTxs, if any, is a count (digits only).
@@ -74,8 +80,8 @@ bool SumDiffers(const SummaryTotals& totals);
 bool DeclaredSumReadable(const SummaryTotals& totals);
 /// Whether every amount, and the declared CtrlSum if any, was read exactly.
 bool SumsReadable(const SummaryTotals& totals);
-/// The sums per currency as the slip writes them: "0.25 CHF + 10.50 EUR",
-/// "0.00" when there is none.
+/// The sums per currency as the slip writes them: "0,25 CHF + 1.010,50 EUR",
+/// "0,00" when there is none.
 std::string SumsText(const SummaryTotals& totals);
 /// A block's kind as the slip names it (CP1252): "Lastschrift CORE FRST",
 /// "Überweisung".

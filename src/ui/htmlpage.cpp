@@ -391,7 +391,7 @@ std::string Declared(const std::string& declared, bool differs, const char* mark
 // where it cannot be read itself.
 std::string DeclaredSum(const SummaryTotals& t) {
     if (!DeclaredSumReadable(t)) return Declared(t.declaredSum, true, "nicht lesbar");
-    return Declared(t.declaredSum, CompareSum(t) == SumComparison::Differs);
+    return Declared(GermanAmountText(t.declaredSum), CompareSum(t) == SumComparison::Differs);
 }
 
 // The declared NbOfTxs below the computed count, marked in the same way.
@@ -404,8 +404,8 @@ std::string DeclaredCount(const SummaryTotals& t) {
 std::string TotalsCells(const SummaryTotals& t) {
     std::string sums;
     for (const auto& [currency, units] : t.sums)
-        sums += (sums.empty() ? "" : "<br/>") + Amount(units) + (currency.empty() ? "" : " " + SlipText(currency));
-    if (sums.empty()) sums = "0.00";
+        sums += (sums.empty() ? "" : "<br/>") + GermanAmount(units) + (currency.empty() ? "" : " " + SlipText(currency));
+    if (sums.empty()) sums = "0,00";
     if (!t.sumValid) sums += "<br/><span class=\"diff\">nicht alle Beträge lesbar</span>";
     return "<td class=\"num\">" + std::to_string(t.count) + DeclaredCount(t) + "</td><td class=\"num\">" + sums +
            DeclaredSum(t) + "</td>";
@@ -424,8 +424,9 @@ const char* SeverityWord(const OutputLine& line) {
 
 std::string SummaryHtml(const FileSummary& s) {
     std::string out = "<h2>Begleitzettel</h2>\n<table class=\"slip\">\n";
+    const std::string created = GermanDateTime(s.created);
     for (const auto& [label, value] : {std::pair<const char*, const std::string*>{"Nachricht (MsgId)", &s.messageId},
-                                       {"Erstellt", &s.created},
+                                       {"Erstellt", &created},
                                        {"Einreicher", &s.initiator}})
         out += std::string("<tr><th>") + label + "</th><td>" + SlipText(*value) + "</td></tr>\n";
     out += "<tr><th>SHA-256</th><td>" + HtmlEscape(s.sha256) + "</td></tr>\n</table>\n";
@@ -435,8 +436,9 @@ std::string SummaryHtml(const FileSummary& s) {
     size_t n = 0;
     for (const BlockSummary& b : s.blocks)
         out += "<tr><td class=\"num\">" + std::to_string(++n) + "</td><td>" + SlipText(b.id) + "</td><td>" +
-               SlipText(BlockKind(s, b)) + "</td><td>" + SlipText(b.date) + "</td>" + TotalsCells(b.totals) + "<td>" +
-               SlipText(b.name) + "</td><td>" + SlipText(b.iban) + "</td><td>" + SlipText(b.bic) + "</td></tr>\n";
+               SlipText(BlockKind(s, b)) + "</td><td>" + SlipText(GermanDate(b.date)) + "</td>" +
+               TotalsCells(b.totals) + "<td>" + SlipText(b.name) + "</td><td>" + SlipText(b.iban) + "</td><td>" +
+               SlipText(b.bic) + "</td></tr>\n";
     out += "<tr><th colspan=\"4\">Datei gesamt</th>" + TotalsCells(s.totals) + "<td colspan=\"3\"></td></tr>\n</table>\n";
     return out;
 }

@@ -47,10 +47,7 @@ std::string Reasons(const std::vector<StatusReason>& reasons) {
 }
 
 // "4.711,00" of an amount as written; the text itself when it is no amount.
-std::string Number(const std::string& amount) {
-    const Currency a = ParseAmount(amount);
-    return a.valid ? GermanAmount(a.units) : U(amount);
-}
+std::string Number(const std::string& amount) { return U(GermanAmountText(amount)); }
 
 // "4.711,00 EUR"; "" without an amount.
 std::string AmountText(const std::string& amount, const std::string& currency) {
