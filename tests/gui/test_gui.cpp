@@ -1170,23 +1170,32 @@ TEST_F(Gui, SclDirectoryImportedFromTheMenu) {
     EXPECT_EQ(bar->FindItem(ID_SCL_IMPORT)->GetItemLabelText().utf8_string(), "SCL-Verzeichnis importieren...");
 }
 
+// The history switched on for one test (the suites switch it off); the
+// environment and the clock as they were afterwards.
+struct HistoryOn {
+    HistoryOn() : m_set(std::getenv("VALORIX_HISTORY") != nullptr) {
+        if (m_set) m_value = std::getenv("VALORIX_HISTORY");
+        setenv("VALORIX_HISTORY", "1", 1);
+    }
+    ~HistoryOn() {
+        SetClock(std::nullopt);
+        if (m_set) setenv("VALORIX_HISTORY", m_value.c_str(), 1);
+        else unsetenv("VALORIX_HISTORY");
+    }
+    HistoryOn(const HistoryOn&) = delete;
+    HistoryOn& operator=(const HistoryOn&) = delete;
+
+private:
+    bool m_set;
+    std::string m_value;
+};
+
 // The history in the desktop program: the suites switch it off
 // (VALORIX_HISTORY=0), this test alone turns it on, in its own data folder.
 // Opening the same file again within ten minutes of its check is that check
 // repeated; opened again later, the summary says it was checked before.
 TEST_F(Gui, HistoryWarnsWhenTheSameFileIsOpenedAgain) {
-    const char* was = std::getenv("VALORIX_HISTORY");
-    const std::string saved = was ? was : "";
-    setenv("VALORIX_HISTORY", "1", 1);
-    struct Restore {
-        std::string value;
-        bool set;
-        ~Restore() {
-            SetClock(std::nullopt);
-            if (set) setenv("VALORIX_HISTORY", value.c_str(), 1);
-            else unsetenv("VALORIX_HISTORY");
-        }
-    } restore{saved, was != nullptr};
+    const HistoryOn history;
     const std::string file = m_dir / "lastschriften.xml";
     WriteFile(file, ReadFile(FixturesDir() + "/rules/summary-two-blocks.xml"));
     const std::string warning = "Warnung: Diese Datei (MsgId 'MSG-7') wurde bereits am 10.12.2026 09:00 als '" + file +
@@ -1274,18 +1283,7 @@ TEST_F(Gui, SummaryPageShowsTheSlipOfTwoBlocksAndTwoCurrencies) {
 // row open the sent file with the transaction's line selected. The page is
 // there only while a file with the bank's answer is shown.
 TEST_F(Gui, StatusPageShowsTheBanksAnswerAndOpensTheSentFile) {
-    const char* was = std::getenv("VALORIX_HISTORY");
-    const std::string saved = was ? was : "";
-    setenv("VALORIX_HISTORY", "1", 1);
-    struct Restore {
-        std::string value;
-        bool set;
-        ~Restore() {
-            SetClock(std::nullopt);
-            if (set) setenv("VALORIX_HISTORY", value.c_str(), 1);
-            else unsetenv("VALORIX_HISTORY");
-        }
-    } restore{saved, was != nullptr};
+    const HistoryOn history;
     const std::string sent = m_dir / "Lohn Dezember.xml";
     const std::string report = m_dir / "status-lohn.xml";
     WriteFile(sent, ReadFile(FixturesDir() + "/status/Lohn Dezember.xml"));
