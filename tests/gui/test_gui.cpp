@@ -1721,7 +1721,8 @@ TEST_F(Gui, DroppedFilesOpenTheFirstAndNameTheOthers) {
     const std::string a = FixturesDir() + "/rules/direct-debit.xml";
     const std::string b = SamplesDir() + "/camt052.v2.xml";
     const std::string c = SamplesDir() + "/camt053.v4.xml";
-    const std::string example = std::string(VALORIX_SOURCE_DIR) + "/examples/ueberweisung-pain.001.001.09.xml";
+    // Named as the quick start of the README names it, from the source folder.
+    const std::string example = "examples/ueberweisung-pain.001.001.09.xml";
     enum class Way { Window, TextPage, CommandLine };
     struct Case {
         Way way;
@@ -1744,7 +1745,11 @@ TEST_F(Gui, DroppedFilesOpenTheFirstAndNameTheOthers) {
         if (k.way == Way::CommandLine) {
             wxGetApp().CloseAll();
             Pump();
+            const fs::path before = fs::current_path();
+            fs::current_path(VALORIX_SOURCE_DIR);
             Start(k.files);
+            WaitFor([&] { return m_frame->GetTitle() != "unbenannt - Valorix"; }, 3000);
+            fs::current_path(before);
         } else {
             wxWindow* on = k.way == Way::Window ? static_cast<wxWindow*>(m_frame) : m_frame->TextPage();
             auto* target = dynamic_cast<wxFileDropTarget*>(on->GetDropTarget());
