@@ -1652,6 +1652,19 @@ TEST_F(Gui, F1OpensTheManualOrSaysWhyNot) {
             EXPECT_EQ(m_prompt.shown, available ? std::vector<std::string>{} : std::vector<std::string>{message});
         }
     }
+    // The desktop's own opener, which finds no program for PDF files either.
+    SetShellOpen(nullptr);
+    fs::create_directories(m_dir / "bin");
+    WriteFile(m_dir / "bin/xdg-open", "#!/bin/sh\nexit 3\n");
+    fs::permissions(m_dir / "bin/xdg-open", fs::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (m_dir / "bin:" + path).c_str(), 1);
+    m_prompt.shown.clear();
+    FocusOn(m_frame, m_frame->Grid());
+    sim.Char(WXK_F1);
+    EXPECT_TRUE(WaitFor([&] { return !m_prompt.shown.empty(); }, 5000));
+    EXPECT_EQ(m_prompt.shown, std::vector<std::string>{message});
+    setenv("PATH", path.c_str(), 1);
     SetShellOpen(previous);
     if (made) fs::remove(manual);
 }
