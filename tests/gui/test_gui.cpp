@@ -1785,6 +1785,9 @@ TEST_F(Gui, DroppedFilesOpenTheFirstAndNameTheOthers) {
         EXPECT_EQ(m_prompt.shown,
                   k.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{A(k.message)});
     }
+    // The desktop entry hands on every file chosen, not only the first.
+    EXPECT_NE(ReadFile(std::string(VALORIX_SOURCE_DIR) + "/resources/valorix.desktop").find("\nExec=valorix %F\n"),
+              std::string::npos);
     // The window as `valorix` shows the example file.
     Screenshot(m_frame, "example.png");
 }
