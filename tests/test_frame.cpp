@@ -228,8 +228,9 @@ TEST(Help, OpensTheManualOnceOrTellsWhyNot) {
     viewerAvailable = false;
     RunHelp(app, helpOpen, prompt);
     ASSERT_EQ(prompt.shown.size(), 2u);
-    EXPECT_EQ(U8(prompt.shown[1]), "Zur Anzeige der Kurzanleitung ist ein PDF Reader nötig. Bitte prüfen Sie, ob "
-                                   "ein entsprechendes Programm installiert ist!");
+    EXPECT_EQ(U8(prompt.shown[1]), "Das Handbuch '" + NativeSeparators(dir.Path() + "/Valorix.pdf") +
+                                       "' kann nicht angezeigt werden: kein Programm für PDF-Dateien gefunden. "
+                                       "Bitte installieren Sie einen PDF-Betrachter.");
     EXPECT_FALSE(helpOpen);
     SetShellOpen(previous);
 }

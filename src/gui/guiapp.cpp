@@ -75,10 +75,9 @@ bool ValorixApp::Startup(const std::vector<std::string>& files) {
     // the window shows its empty document; the online check (queued by the
     // empty document's first fill) runs after it.
     if (!files.empty()) {
-        const std::string file = files.front();
-        CallAfter([this, file] {
+        CallAfter([this, files] {
             if (!m_frame) return;
-            m_frame->OpenFile(file);
+            m_frame->OpenFiles(files);
             if (m_exitAfterOpen) {
                 m_frame->Update();
                 CallAfter([this] {

@@ -28,7 +28,8 @@ public:
 
     /// The start-up after the toolkit is up: profile migration, data folder,
     /// schemas, report file, SCL directory, frame; `files` (the command line)
-    /// names at most one file to open at once. False ends the program.
+    /// names the files to open at once: the first is opened, the others are
+    /// named in a message. False ends the program.
     bool Startup(const std::vector<std::string>& files);
     /// The shutdown: report file deleted, frame state kept in the profile.
     void Shutdown();

@@ -1,6 +1,7 @@
 #include "gui/mainframe.h"
 
 #include <wx/accel.h>
+#include <wx/dnd.h>
 #include <wx/artprov.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -172,6 +173,32 @@ bool IsInside(const wxWindow* w, const wxWindow* ancestor) {
     return false;
 }
 
+// The recent files are kept by their full paths, so that they open again
+// from wherever the program starts next time.
+std::string FullPath(const std::string& path) {
+    if (path.empty()) return path;
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(FsPath(path), error);
+    return error ? path : PathString(full.lexically_normal());
+}
+
+// Files dropped on the window: the first is opened once the drop is over
+// (the source waits for the answer meanwhile), the others are named.
+class FileDrop : public wxFileDropTarget {
+public:
+    explicit FileDrop(MainFrame* frame) : m_frame(frame) {}
+    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override {
+        std::vector<std::string> files;
+        for (const wxString& name : names) files.push_back(PathS(name));
+        if (files.empty()) return false;
+        m_frame->CallAfter([frame = m_frame, files] { frame->OpenFiles(files); });
+        return true;
+    }
+
+private:
+    MainFrame* m_frame;
+};
+
 }  // namespace
 
 MainFrame::MainFrame(wxDocManager* docs, AppValues& values, IPrompt& prompt)
@@ -195,6 +222,11 @@ MainFrame::MainFrame(wxDocManager* docs, AppValues& values, IPrompt& prompt)
     ApplyLook(static_cast<int>(m_desktop.appLook), false);
     RestoreLayout();
     m_aui.Update();
+    // Files dropped anywhere on the window; the text pages would take the
+    // names as text otherwise.
+    SetDropTarget(new FileDrop(this));
+    m_text->SetDropTarget(new FileDrop(this));
+    m_summaryPage->SetDropTarget(new FileDrop(this));
 
     Bind(wxEVT_MENU, &MainFrame::OnOpen, this, ID_FILE_OPEN);
     Bind(
@@ -298,26 +330,32 @@ void MainFrame::CreateMenus() {
     m_fileMenu = new wxMenu;
     Add(m_fileMenu, ID_FILE_OPEN, "Ö&ffnen...\tCtrl+O", "Öffnet ein vorhandenes Dokument.", wxITEM_NORMAL,
         wxART_FILE_OPEN);
-    Add(m_fileMenu, ID_FILE_NEW, "Schließen\tCtrl+N", "Schließt das aktuelle Dokument.", wxITEM_NORMAL, wxART_CLOSE);
+    Add(m_fileMenu, ID_FILE_NEW, "S&chließen\tCtrl+N", "Schließt das aktuelle Dokument.", wxITEM_NORMAL, wxART_CLOSE);
     Add(m_fileMenu, ID_FILE_SAVE, "&Speichern\tCtrl+S", "Speichert das aktive Dokument.", wxITEM_NORMAL, wxART_FILE_SAVE);
     Add(m_fileMenu, ID_FILE_SAVE_AS, "Speichern &unter...", "Speichert das aktive Dokument unter einem neuem Namen.");
     m_fileMenu->AppendSeparator();
     Add(m_fileMenu, ID_FILE_PRINT, "Ausgabe &Drucken...\tCtrl+P", "Druckt die Ausgabe des aktive Dokument.",
         wxITEM_NORMAL, wxART_PRINT);
-    Add(m_fileMenu, ID_FILE_PRINT_PREVIEW, "&Seitenansicht", "Zeigt die Ausgabe so an, wie sie gedruckt wird.",
+    Add(m_fileMenu, ID_FILE_PRINT_PREVIEW, "Seiten&ansicht", "Zeigt die Ausgabe so an, wie sie gedruckt wird.",
         wxITEM_NORMAL, wxART_FIND);
-    Add(m_fileMenu, ID_FILE_PRINT_SETUP, "Druckereinrichtung...", "Ändert den Drucker und die Druckoptionen.");
-    Add(m_fileMenu, kIdSaveReport, "&Bericht speichern...",
+    Add(m_fileMenu, ID_FILE_PRINT_SETUP, "Druck&einrichtung...", "Ändert den Drucker und die Druckoptionen.");
+    Add(m_fileMenu, kIdSaveReport, "Be&richt speichern...",
         "Speichert den Prüfbericht mit der Datei als HTML Datei, die jeder Browser zeigt und druckt.");
     m_fileMenu->AppendSeparator();
     Add(m_fileMenu, ID_SCL_IMPORT, "SCL-Verzeichnis &importieren...",
         "Übernimmt das SCL-Verzeichnis der Bundesbank (CSV-Datei) für die Prüfung der BICs.");
     Add(m_fileMenu, ID_BLZ_IMPORT, "Bank&leitzahlendatei importieren...",
         "Übernimmt die Bankleitzahlendatei der Bundesbank für den Abgleich von IBAN und BIC.");
+    // The recent files: a group of their own between the last two separators.
     m_fileMenu->AppendSeparator();
-    RebuildRecentMenu();
     m_fileMenu->AppendSeparator();
+#ifdef __WXMSW__
+    // Alt+F4 closes the window through the system's own handling.
     Add(m_fileMenu, ID_APP_EXIT, "&Beenden", "Beendet die Anwendung.", wxITEM_NORMAL, wxART_QUIT);
+#else
+    Add(m_fileMenu, ID_APP_EXIT, "&Beenden\tCtrl+Q", "Beendet die Anwendung.", wxITEM_NORMAL, wxART_QUIT);
+#endif
+    RebuildRecentMenu();
     bar->Append(m_fileMenu, U("&Datei"));
 
     auto* edit = new wxMenu;
@@ -331,11 +369,11 @@ void MainFrame::CreateMenus() {
 
     auto* view = new wxMenu;
     auto* panes = new wxMenu;
-    Add(panes, ID_PANE_TOGGLE_TOOLBAR, kToolbarPane, "Blendet die Symbolleiste ein oder aus.", wxITEM_CHECK);
-    Add(panes, ID_PANE_TOGGLE_STRUCTURE, kStructurePane, "Blendet die Strukturansicht ein oder aus.", wxITEM_CHECK);
-    Add(panes, ID_PANE_TOGGLE_OUTPUT, kOutputPane, "Blendet die Ausgabe ein oder aus.", wxITEM_CHECK);
+    Add(panes, ID_PANE_TOGGLE_TOOLBAR, "&Standard", "Blendet die Symbolleiste ein oder aus.", wxITEM_CHECK);
+    Add(panes, ID_PANE_TOGGLE_STRUCTURE, "S&trukturansicht", "Blendet die Strukturansicht ein oder aus.", wxITEM_CHECK);
+    Add(panes, ID_PANE_TOGGLE_OUTPUT, "&Ausgabe", "Blendet die Ausgabe ein oder aus.", wxITEM_CHECK);
     panes->AppendSeparator();
-    Add(panes, ID_VIEW_CUSTOMIZE, "Anpassen...", "Passt die Symbolleiste an.");
+    Add(panes, ID_VIEW_CUSTOMIZE, "A&npassen...", "Passt die Symbolleiste an.");
     view->AppendSubMenu(panes, U("&Symbolleisten und Andockfenster"));
     Add(view, ID_VIEW_STATUS_BAR, "Status&leiste", "Blendet die Statusleiste ein oder aus.", wxITEM_CHECK);
     auto* looks = new wxMenu;
@@ -363,17 +401,14 @@ void MainFrame::CreateMenus() {
 }
 
 void MainFrame::RebuildRecentMenu() {
-    // The entries stand between the second and the third separator.
-    size_t pos = 0;
-    int separators = 0;
-    for (; pos < m_fileMenu->GetMenuItemCount(); ++pos) {
-        if (m_fileMenu->FindItemByPosition(pos)->IsSeparator() && ++separators == 2) break;
-    }
-    ++pos;
     for (int id = ID_FILE_MRU_FIRST; id <= ID_FILE_MRU_LAST; ++id)
         if (m_fileMenu->FindItem(id)) m_fileMenu->Destroy(id);
+    // The entries stand between the two separators above "Beenden".
+    size_t pos = 0;
+    m_fileMenu->FindChildItem(ID_APP_EXIT, &pos);
+    --pos;
     if (m_recent.Files().empty()) {
-        m_fileMenu->Insert(pos, ID_FILE_MRU_FIRST, "Letzte Datei", U("Öffnet das Dokument."));
+        m_fileMenu->Insert(pos, ID_FILE_MRU_FIRST, "Le&tzte Datei", U("Öffnet das Dokument."));
         return;
     }
     for (size_t i = 0; i < m_recent.Files().size(); ++i)
@@ -847,9 +882,9 @@ bool MainFrame::OpenFile(std::string path) {
         // A failed load leaves nothing of an earlier file: the empty document.
         docs->CloseDocuments(true);
         docs->CreateNewDocument();
-        m_recent.Remove(path);
+        m_recent.Remove(FullPath(path));
     } else {
-        m_recent.Add(path);
+        m_recent.Add(FullPath(path));
     }
     m_recent.Save(m_values.Profile());
     RebuildRecentMenu();
@@ -857,6 +892,19 @@ bool MainFrame::OpenFile(std::string path) {
 }
 
 void MainFrame::CloseFile() { GetDocumentManager()->CreateNewDocument(); }
+
+void MainFrame::OpenFiles(const std::vector<std::string>& files) {
+    if (files.empty()) return;
+    OpenFile(files.front());
+    if (files.size() == 1) return;
+    // One document at a time: the others are named, at most ten of them.
+    constexpr size_t kNamed = 10;
+    std::string names;
+    for (size_t i = 1; i < files.size() && i <= kNamed; ++i) names += (i > 1 ? ", '" : "'") + ShownPath(files[i]) + "'";
+    if (files.size() > kNamed + 1) names += Format(A(" und %u weitere").c_str(), unsigned(files.size() - kNamed - 1));
+    m_prompt.Message(A("Valorix öffnet eine Datei zur Zeit: '") + ShownPath(files.front()) + "'. " +
+                     (files.size() == 2 ? A("Nicht geöffnet wurde ") : A("Nicht geöffnet wurden ")) + names + ".");
+}
 
 void MainFrame::OnOpen(wxCommandEvent&) {
     // First the document is emptied, then the file is chosen.
@@ -1133,8 +1181,28 @@ void MainFrame::UpdateKeyIndicators() {
     }
 }
 
+void MainFrame::FollowFocusWithCaptions() {
+    wxWindow* focus = wxWindow::FindFocus();
+    if (!focus) return;
+    wxAuiPaneInfoArray& panes = m_aui.GetAllPanes();
+    // Focus in another window (a dialog, another program): the captions stay.
+    bool ours = wxGetTopLevelParent(focus) == this;
+    for (size_t i = 0; i < panes.size() && !ours; ++i) ours = IsInside(focus, panes[i].window);
+    if (!ours) return;
+    bool changed = false;
+    for (size_t i = 0; i < panes.size(); ++i) {
+        wxAuiPaneInfo& pane = panes[i];
+        const bool active = !pane.IsToolbar() && IsInside(focus, pane.window);
+        if (pane.HasFlag(wxAuiPaneInfo::optionActive) == active) continue;
+        pane.SetFlag(wxAuiPaneInfo::optionActive, active);
+        changed = true;
+    }
+    if (changed) Refresh(false);
+}
+
 void MainFrame::OnIdle(wxIdleEvent& e) {
     UpdateKeyIndicators();
+    FollowFocusWithCaptions();
     e.Skip();
 }
 

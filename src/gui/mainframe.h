@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gui/onlinework.h"
 #include "ui/framelogic.h"
@@ -75,6 +76,9 @@ public:
     bool OpenFile(std::string path);
     /// "Schließen": the empty document.
     void CloseFile();
+    /// Files dropped on the window or named on the command line: the first
+    /// is opened, the others are named in a message (one document at a time).
+    void OpenFiles(const std::vector<std::string>& files);
     void Copy();
     bool CanCopy() const;
     void MovePane(bool forward);
@@ -166,6 +170,8 @@ private:
     void StoreLayout();
     void RestoreLayout();
     void UpdateKeyIndicators();
+    /// The caption of the pane with the keyboard focus is the active one.
+    void FollowFocusWithCaptions();
     void ApplyToolbarOptions();
     void AddToolButtons();
     /// What copy does now, by the window with the focus; `edit` gets the

@@ -17,8 +17,9 @@ void RunHelp(const AppValues& app, bool& open, IPrompt& prompt) {
     if (!EntryExists(path)) {
         prompt.Message(A("Die Hilfedatei \"") + ShownPath(path) + A("\" ist nicht verfügbar!"));
     } else if (!ShellOpen(path)) {
-        prompt.Message(A("Zur Anzeige der Kurzanleitung ist ein PDF Reader nötig. Bitte prüfen Sie, ob ein "
-                         "entsprechendes Programm installiert ist!"));
+        prompt.Message(A("Das Handbuch '") + ShownPath(path) +
+                       A("' kann nicht angezeigt werden: kein Programm für PDF-Dateien gefunden. Bitte installieren "
+                         "Sie einen PDF-Betrachter."));
     }
     open = false;
 }

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <wx/aui/auibook.h>
+#include <wx/dnd.h>
 #include <wx/clipbrd.h>
 #include <wx/dcmemory.h>
 #include <wx/evtloop.h>
@@ -44,6 +46,8 @@
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/sha256.h"
+#include "platform/shellopen.h"
+#include "platform/paths.h"
 #include "platform/strutil.h"
 #include "platform/inifile.h"
 #include "platform/inputfile.h"
@@ -466,7 +470,7 @@ TEST_F(Gui, RecentFilesAndLookSurviveARestart) {
     EXPECT_TRUE(UpdateUi(m_frame, ID_VIEW_APPLOOK_OFF_2007_BLACK).GetChecked());
     EXPECT_FALSE(UpdateUi(m_frame, ID_VIEW_APPLOOK_VS_2005).GetChecked());
     Restart();
-    EXPECT_EQ(m_frame->Recent().Files(), (std::vector<std::string>{b, a}));
+    EXPECT_EQ(m_frame->Recent().Files(), (std::vector<std::string>{fs::path(b).lexically_normal().string(), a}));
     wxMenuItem* first = m_frame->GetMenuBar()->FindItem(ID_FILE_MRU_FIRST);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetItemLabel(), PathW(m_frame->Recent().MenuLabel(0)));
@@ -1464,6 +1468,326 @@ TEST_F(Gui, BankCodeFileImportedFromTheMenu) {
     const wxMenuBar* bar = m_frame->GetMenuBar();
     ASSERT_NE(bar->FindItem(ID_BLZ_IMPORT), nullptr);
     EXPECT_EQ(bar->FindItem(ID_BLZ_IMPORT)->GetItemLabelText().utf8_string(), "Bankleitzahlendatei importieren...");
+}
+
+
+namespace {
+
+// The key that reaches an entry through its menu, in lower case; "" for an
+// entry without one ("&&" is an ampersand shown).
+wxString Mnemonic(const wxString& label) {
+    const wxString text = label.BeforeFirst('\t');
+    for (size_t i = 0; i + 1 < text.length(); ++i) {
+        if (text[i] != '&') continue;
+        if (text[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return wxString(text[i + 1]).Lower();
+    }
+    return wxString();
+}
+
+// Every entry of `menu` and of its submenus has a key of its own there.
+void ExpectOwnMnemonics(wxMenu* menu, const std::string& where) {
+    std::map<wxString, wxString> taken;
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+        if (item->IsSeparator()) continue;
+        const wxString label = item->GetItemLabel();
+        const wxString key = Mnemonic(label);
+        EXPECT_FALSE(key.empty()) << where << ": " << label.utf8_string();
+        const auto [at, fresh] = taken.emplace(key, label);
+        EXPECT_TRUE(key.empty() || fresh) << where << ": '" << key.utf8_string() << "' in " << label.utf8_string()
+                                          << " and " << at->second.utf8_string();
+        if (item->GetSubMenu()) ExpectOwnMnemonics(item->GetSubMenu(), where + " > " + label.utf8_string());
+    }
+}
+
+// The menu "Datei" as it is built: separators as "-".
+std::vector<std::string> FileMenuLabels(MainFrame* frame) {
+    std::vector<std::string> out;
+    for (wxMenuItem* item : frame->GetMenuBar()->GetMenu(0)->GetMenuItems())
+        out.push_back(item->IsSeparator() ? "-" : item->GetItemLabel().utf8_string());
+    return out;
+}
+
+}  // namespace
+
+// The menus as built, before and after recent files fill their group: each
+// entry is reached by a key of its own, and the usual keys stand beside
+// open, print, help and quit.
+TEST_F(Gui, MenusHaveOwnKeysAndRecentFilesTheirOwnGroup) {
+    auto expected = [](std::vector<std::string> recent) {
+        std::vector<std::string> labels = {"Ö&ffnen...\tCtrl+O",
+                                           "S&chließen\tCtrl+N",
+                                           "&Speichern\tCtrl+S",
+                                           "Speichern &unter...",
+                                           "-",
+                                           "Ausgabe &Drucken...\tCtrl+P",
+                                           "Seiten&ansicht",
+                                           "Druck&einrichtung...",
+                                           "Be&richt speichern...",
+                                           "-",
+                                           "SCL-Verzeichnis &importieren...",
+                                           "Bank&leitzahlendatei importieren...",
+                                           "-"};
+        labels.insert(labels.end(), recent.begin(), recent.end());
+        labels.insert(labels.end(), {"-", "&Beenden\tCtrl+Q"});
+        return labels;
+    };
+    const std::vector<std::string> files = {FixturesDir() + "/rules/direct-debit.xml", SamplesDir() + "/camt052.v2.xml",
+                                            SamplesDir() + "/camt053.v4.xml", SamplesDir() + "/camt054.v2.xml",
+                                            FixturesDir() + "/rules/direct-debit.xml"};
+    struct Case {
+        size_t opened;  // files opened before the menus are read
+        bool restart;
+        std::vector<std::string> names;  // of the recent files, latest first
+    };
+    const Case cases[] = {
+        {0, false, {}},
+        {1, false, {"direct-debit.xml"}},
+        {4, false, {"direct-debit.xml", "camt054.v2.xml", "camt053.v4.xml", "camt052.v2.xml"}},
+        {0, true, {"direct-debit.xml", "camt054.v2.xml", "camt053.v4.xml", "camt052.v2.xml"}},
+    };
+    size_t next = 0;
+    for (const Case& c : cases) {
+        for (size_t i = 0; i < c.opened; ++i) ASSERT_TRUE(m_frame->OpenFile(files[next++]));
+        if (c.restart) Restart();
+        std::vector<std::string> names, recent;
+        for (size_t i = 0; i < m_frame->Recent().Files().size(); ++i) {
+            names.push_back(fs::path(m_frame->Recent().Files()[i]).filename().string());
+            recent.push_back(PathW(m_frame->Recent().MenuLabel(i)).utf8_string());
+            EXPECT_EQ(recent.back().rfind("&" + std::to_string(i + 1) + " ", 0), 0u) << recent.back();
+        }
+        EXPECT_EQ(names, c.names);
+        if (recent.empty()) recent.push_back("Le&tzte Datei");
+        EXPECT_EQ(FileMenuLabels(m_frame), expected(recent)) << next;
+        wxMenuBar* bar = m_frame->GetMenuBar();
+        std::map<wxString, wxString> titles;
+        for (size_t i = 0; i < bar->GetMenuCount(); ++i) {
+            EXPECT_TRUE(titles.emplace(Mnemonic(bar->GetMenuLabel(i)), bar->GetMenuLabel(i)).second)
+                << bar->GetMenuLabel(i).utf8_string();
+            ExpectOwnMnemonics(bar->GetMenu(i), bar->GetMenuLabel(i).utf8_string());
+        }
+    }
+    EXPECT_EQ(m_frame->GetMenuBar()->FindItem(ID_HELP_FINDER)->GetItemLabel(), "&Kurzanleitung\tF1");
+
+    // The Ansicht menu's pane entries, as a picture.
+    m_frame->Raise();
+    FocusOn(m_frame, m_frame->Grid());
+    wxUIActionSimulator sim;
+    sim.Char('a', wxMOD_ALT);
+    Pump();
+    sim.Char('s');
+    Screenshot(m_frame, "menu-ansicht.png");
+    sim.Char(WXK_ESCAPE);
+    sim.Char(WXK_ESCAPE);
+    Pump();
+}
+
+// The keys of the menus in the running program: Alt+D, R saves the report
+// (not "Beenden"), Alt+D, 1 opens the latest file, Ctrl+Q quits without a question.
+TEST_F(Gui, MenuKeysReachTheirCommandsAndCtrlQQuits) {
+    const std::string file = FixturesDir() + "/rules/direct-debit.xml";
+    ASSERT_TRUE(m_frame->OpenFile(file));
+    ASSERT_TRUE(m_frame->OpenFile(SamplesDir() + "/camt052.v2.xml"));
+    ASSERT_TRUE(m_frame->OpenFile(file));
+    std::vector<std::string> asked;
+    m_frame->ChooseReportPathWith([&](const std::string& suggested) {
+        asked.push_back(suggested);
+        return std::string();  // cancelled
+    });
+    FocusOn(m_frame, m_frame->Grid());
+    wxUIActionSimulator sim;
+    sim.Char('d', wxMOD_ALT);
+    Pump();
+    sim.Char('r');
+    EXPECT_TRUE(WaitFor([&] { return !asked.empty(); }, 3000));
+    EXPECT_EQ(asked, std::vector<std::string>{FixturesDir() + "/rules/direct-debit-bericht.html"});
+    ASSERT_EQ(wxGetApp().Frame(), m_frame);
+
+    FocusOn(m_frame, m_frame->Grid());
+    sim.Char('d', wxMOD_ALT);
+    Pump();
+    sim.Char('2');
+    EXPECT_TRUE(WaitFor([&] { return m_frame->GetTitle() == "camt052.v2.xml - Valorix"; }, 3000)) << m_frame->GetTitle();
+
+    FocusOn(m_frame, m_frame->Grid());
+    sim.Char('q', wxMOD_CONTROL);
+    EXPECT_TRUE(WaitFor([] { return wxGetApp().Frame() == nullptr; }, 3000));
+    EXPECT_TRUE(m_prompt.shown.empty()) << U8(m_prompt.shown.empty() ? "" : m_prompt.shown[0]);
+    m_frame = nullptr;
+}
+
+// F1 from wherever the focus is: the manual is handed to the desktop; without
+// a program for it a message names the manual.
+TEST_F(Gui, F1OpensTheManualOrSaysWhyNot) {
+    ASSERT_TRUE(m_frame->OpenFile(FixturesDir() + "/rules/direct-debit.xml"));
+    const std::string manual = Values().ProgramFolder() + "Valorix.pdf";
+    const bool made = !fs::exists(manual);
+    if (made) WriteFile(manual, "%PDF-1.4\n");
+    std::vector<std::string> opened;
+    bool viewer = false;
+    const ShellOpenFn previous = SetShellOpen([&](const std::string& target) {
+        opened.push_back(target);
+        return viewer;
+    });
+    const std::string message = A("Das Handbuch '") + ShownPath(manual) +
+                                A("' kann nicht angezeigt werden: kein Programm für PDF-Dateien gefunden. Bitte "
+                                  "installieren Sie einen PDF-Betrachter.");
+    wxWindow* places[] = {m_frame->Grid(), m_frame->TextPage(), m_frame->Tree(), m_frame->OutputList()};
+    wxUIActionSimulator sim;
+    for (wxWindow* place : places) {
+        if (place == m_frame->TextPage()) m_frame->ActivatePage(kPageText);
+        for (bool available : {false, true}) {
+            viewer = available;
+            opened.clear();
+            m_prompt.shown.clear();
+            FocusOn(m_frame, place);
+            sim.Char(WXK_F1);
+            EXPECT_TRUE(WaitFor([&] { return !opened.empty(); }, 3000)) << place->GetClassInfo()->GetClassName();
+            EXPECT_EQ(opened, std::vector<std::string>{manual});
+            EXPECT_EQ(m_prompt.shown, available ? std::vector<std::string>{} : std::vector<std::string>{message});
+        }
+    }
+    // The desktop's own opener, which finds no program for PDF files either.
+    SetShellOpen(nullptr);
+    fs::create_directories(m_dir / "bin");
+    WriteFile(m_dir / "bin/xdg-open", "#!/bin/sh\nexit 3\n");
+    fs::permissions(m_dir / "bin/xdg-open", fs::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (m_dir / "bin:" + path).c_str(), 1);
+    m_prompt.shown.clear();
+    FocusOn(m_frame, m_frame->Grid());
+    sim.Char(WXK_F1);
+    EXPECT_TRUE(WaitFor([&] { return !m_prompt.shown.empty(); }, 5000));
+    EXPECT_EQ(m_prompt.shown, std::vector<std::string>{message});
+    setenv("PATH", path.c_str(), 1);
+    SetShellOpen(previous);
+    if (made) fs::remove(manual);
+}
+
+// The caption of the pane with the keyboard focus is the highlighted one, as
+// the focus moves by mouse and by F6.
+TEST_F(Gui, ActiveCaptionFollowsTheFocus) {
+    ASSERT_TRUE(m_frame->OpenFile(FixturesDir() + "/rules/direct-debit.xml"));
+    const auto active = [this] {
+        std::string names;
+        for (const char* name : {"Strukturansicht", "Ausgabe", "View"})
+            if (m_frame->Aui().GetPane(name).HasFlag(wxAuiPaneInfo::optionActive)) names += name;
+        return names;
+    };
+    wxUIActionSimulator sim;
+    const auto click = [&](wxWindow* w) {
+        const wxRect r = w->GetScreenRect();
+        sim.MouseMove(r.x + r.width / 2, r.y + 10);
+        Pump();
+        sim.MouseClick();
+        Pump();
+    };
+    m_frame->Raise();
+    Pump();
+    click(m_frame->Tree());
+    EXPECT_TRUE(WaitFor([&] { return active() == "Strukturansicht"; }, 2000)) << active();
+    click(m_frame->Grid());
+    EXPECT_TRUE(WaitFor([&] { return active() == "View"; }, 2000)) << active();
+    sim.Char(WXK_F6);
+    EXPECT_TRUE(WaitFor([&] { return active() == "Ausgabe"; }, 2000)) << active();
+    EXPECT_EQ(wxWindow::FindFocus(), m_frame->OutputList());
+    Screenshot(m_frame, "active-caption-output.png");
+    sim.Char(WXK_F6);
+    EXPECT_TRUE(WaitFor([&] { return active() == "Strukturansicht"; }, 2000)) << active();
+    sim.Char(WXK_F6, wxMOD_SHIFT);
+    EXPECT_TRUE(WaitFor([&] { return active() == "Ausgabe"; }, 2000)) << active();
+}
+
+// A file opened by a relative path is kept by its full path: the recent
+// entry opens it again after a start from another folder.
+TEST_F(Gui, RecentFileOpenedByARelativePathOpensFromAnotherFolder) {
+    fs::create_directories(m_dir / "a/b");
+    const std::string file = m_dir / "a/zahlung.xml";
+    WriteFile(file, ReadFile(FixturesDir() + "/rules/direct-debit.xml"));
+    const fs::path before = fs::current_path();
+    fs::current_path(m_dir / "a/b");
+    ASSERT_TRUE(m_frame->OpenFile("../zahlung.xml"));
+    ASSERT_TRUE(m_frame->OpenFile("./../b/../zahlung.xml"));
+    EXPECT_EQ(m_frame->Recent().Files(), std::vector<std::string>{file});
+    fs::current_path(m_dir.Path());
+    Restart();
+    m_prompt.shown.clear();
+    FocusOn(m_frame, m_frame->Grid());
+    wxUIActionSimulator sim;
+    sim.Char('d', wxMOD_ALT);
+    Pump();
+    sim.Char('1');
+    EXPECT_TRUE(WaitFor([&] { return m_frame->GetTitle() == "zahlung.xml - Valorix"; }, 3000)) << m_frame->GetTitle();
+    EXPECT_FALSE(m_frame->Output().Lines().empty());
+    EXPECT_TRUE(m_prompt.shown.empty());
+    fs::current_path(before);
+}
+
+// Files dropped on the window or named on the command line: the first opens,
+// the others are named in a message.
+TEST_F(Gui, DroppedFilesOpenTheFirstAndNameTheOthers) {
+    const std::string a = FixturesDir() + "/rules/direct-debit.xml";
+    const std::string b = SamplesDir() + "/camt052.v2.xml";
+    const std::string c = SamplesDir() + "/camt053.v4.xml";
+    // Named as the quick start of the README names it, from the source folder.
+    const std::string example = "examples/ueberweisung-pain.001.001.09.xml";
+    enum class Way { Window, TextPage, CommandLine };
+    struct Case {
+        Way way;
+        std::vector<std::string> files;
+        std::string message;
+    };
+    const Case cases[] = {
+        {Way::Window, {b}, ""},
+        {Way::Window, {a, b}, "Valorix öffnet eine Datei zur Zeit: '" + a + "'. Nicht geöffnet wurde '" + b + "'."},
+        {Way::TextPage,
+         {a, b, c},
+         "Valorix öffnet eine Datei zur Zeit: '" + a + "'. Nicht geöffnet wurden '" + b + "', '" + c + "'."},
+        {Way::CommandLine, {a, b}, "Valorix öffnet eine Datei zur Zeit: '" + a + "'. Nicht geöffnet wurde '" + b + "'."},
+        {Way::CommandLine, {example}, ""},
+    };
+    for (const Case& k : cases) {
+        m_frame->CloseFile();
+        Pump();
+        m_prompt.shown.clear();
+        if (k.way == Way::CommandLine) {
+            wxGetApp().CloseAll();
+            Pump();
+            const fs::path before = fs::current_path();
+            fs::current_path(VALORIX_SOURCE_DIR);
+            Start(k.files);
+            WaitFor([&] { return m_frame->GetTitle() != "unbenannt - Valorix"; }, 3000);
+            fs::current_path(before);
+        } else {
+            wxWindow* on = k.way == Way::Window ? static_cast<wxWindow*>(m_frame) : m_frame->TextPage();
+            auto* target = dynamic_cast<wxFileDropTarget*>(on->GetDropTarget());
+            ASSERT_NE(target, nullptr);
+            wxArrayString names;
+            for (const std::string& f : k.files) names.push_back(PathW(f));
+            // As the toolkit calls it: from the running event loop.
+            bool accepted = false, none = true;
+            m_frame->CallAfter([&] {
+                accepted = target->OnDropFiles(20, 20, names);
+                none = target->OnDropFiles(20, 20, wxArrayString());
+            });
+            Pump();
+            EXPECT_TRUE(accepted);
+            EXPECT_FALSE(none);
+        }
+        const std::string title = fs::path(k.files.front()).filename().string() + " - Valorix";
+        EXPECT_TRUE(WaitFor([&] { return m_frame->GetTitle() == title; }, 3000)) << m_frame->GetTitle();
+        EXPECT_FALSE(m_frame->Output().Lines().empty());
+        EXPECT_EQ(m_prompt.shown,
+                  k.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{A(k.message)});
+    }
+    // The desktop entry hands on every file chosen, not only the first.
+    EXPECT_NE(ReadFile(std::string(VALORIX_SOURCE_DIR) + "/resources/valorix.desktop").find("\nExec=valorix %F\n"),
+              std::string::npos);
+    // The window as `valorix` shows the example file.
+    Screenshot(m_frame, "example.png");
 }
 
 }  // namespace valorix::test
