@@ -351,8 +351,12 @@ TEST(Convert, ValuesCarriedOverCharacterForCharacter) {
     std::string more = second;
     more.replace(more.find(">0.1</InstdAmt>"), 15, ">999999999.27</InstdAmt>");
     text.insert(text.find("</PmtInf>"), more);
+    // A comment is no part of a payment: it goes, and the list says so.
+    text.insert(text.find("<Cdtr>"), "<!-- intern -->");
     const ConversionResult r = ConvertToCurrent(text, {});
     ASSERT_TRUE(r.converted) << r.refusals.front();
+    EXPECT_EQ(Count(r.text, "intern"), 0);
+    EXPECT_EQ(Lines(r)[6], "Zeile 8 → 47: Kommentar entfällt");
     EXPECT_NE(r.text.find("<Ustrd>  Łódź &amp; &lt;Rechnung&gt; a&lt;b € 5 \"x\"  </Ustrd>"), std::string::npos);
     EXPECT_EQ(Count(r.text, "<CtrlSum>999999999.37</CtrlSum>"), 2);
     EXPECT_EQ(Count(r.text, "<InstdAmt Ccy=\"EUR\">0.1</InstdAmt>"), 1);

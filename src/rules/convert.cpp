@@ -17,6 +17,7 @@
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/sax2/Attributes.hpp>
 #include <xercesc/sax2/ContentHandler.hpp>
+#include <xercesc/sax2/LexicalHandler.hpp>
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 #include <xercesc/sax2/XMLReaderFactory.hpp>
 #include <xercesc/parsers/SAX2XMLReaderImpl.hpp>
@@ -277,7 +278,7 @@ struct NotWellFormed {
     int line, column;
 };
 
-class ConversionPass : public ContentHandler, public ErrorHandler {
+class ConversionPass : public ContentHandler, public ErrorHandler, public LexicalHandler {
 public:
     ConversionPass(const ConvertOptions& options, ConversionResult& result) : m_options(options), m_result(result) {}
 
@@ -408,6 +409,18 @@ public:
         if (frame.hasChildren) return;  // the whitespace between child elements
         frame.text += text;
     }
+
+    // ---- LexicalHandler: comments are no part of the payments and are not carried over ----
+    void comment(const XMLCh* const, const XMLSize_t) override {
+        if (m_writing && !m_skip)
+            Change(m_locator ? static_cast<int>(m_locator->getLineNumber()) : 0, "Kommentar entfällt");
+    }
+    void startCDATA() override {}
+    void endCDATA() override {}
+    void startDTD(const XMLCh* const, const XMLCh* const, const XMLCh* const) override {}
+    void endDTD() override {}
+    void startEntity(const XMLCh* const) override {}
+    void endEntity(const XMLCh* const) override {}
 
     // ---- ErrorHandler ----
     void warning(const SAXParseException&) override {}
@@ -829,6 +842,7 @@ void RunPass(const std::string& text, ConversionPass& pass) {
     reader->setFeature(XMLUni::fgSAX2CoreValidation, false);
     reader->setContentHandler(&pass);
     reader->setErrorHandler(&pass);
+    reader->setLexicalHandler(&pass);
     pass.Reset();
     MemBufInputSource input(reinterpret_cast<const XMLByte*>(text.data()), text.size(), "InMem", false);
     input.setCopyBufToStream(false);
