@@ -396,6 +396,9 @@ TEST(Convert, RefusedWithAClearMessage) {
          "Das Format der Datei (<CstmrCdtTrfInitn> im Namensraum " + kCtNs + ") wird nicht umgesetzt." + only},
         {deep, "Die Datei wird nicht umgesetzt (Zeile 2): "},
         {bomb, "Die Datei ist nicht wohlgeformt und wird nicht umgesetzt"},
+        // The reader would end at the NUL byte and lose what follows.
+        {"<?xml version=\"1.0\"?>\n<Document xmlns=\"" + kCtNs + "\"/>\n" + std::string(1, '\0') + "<x/>",
+         "Die Datei enthält in Zeile 3 ein NUL-Byte (0x00), das in XML nicht erlaubt ist, und wird nicht umgesetzt."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refusal);
@@ -511,6 +514,12 @@ TEST_F(ConvertCli, RefusalsWriteNothing) {
               std::string::npos);
     EXPECT_FALSE(fs::exists(output));
     EXPECT_EQ(ReadFile(debit), bad);
+    // A NUL byte after the document: the check's text ends there, and so would the conversion's.
+    WriteFile(debit, m_original + std::string(1, '\0') + "<!-- -->");
+    EXPECT_EQ(Call({"--convert", output, debit}), 1);
+    EXPECT_EQ(m_out, "'" + debit +
+                         "' wird nicht umgesetzt:\n  Zeile 110/1 : Die Datei enthält hier ein NUL-Byte (0x00), das in "
+                         "XML nicht erlaubt ist; der Rest der Datei wird nicht gelesen!\n");
     // Usage: no input, standard input, options of the conversion without it.
     EXPECT_EQ(Call({"--convert", output}), 2);
     EXPECT_EQ(Call({"--convert", output, "-"}), 2);

@@ -8,6 +8,7 @@
 #include "cli/modes.h"
 #include "cli/report.h"
 #include "core/checkdocument.h"
+#include "core/messages.h"
 #include "core/precheck.h"
 #include "platform/codepage.h"
 #include "platform/inputfile.h"
@@ -68,8 +69,8 @@ int ConvertFile(const Invocation& i) {
     if (o.sax) app.ForceSaxMode(true);
     if (!StartUp(app, o, true, err)) return 2;
 
-    // The original, read whole (the conversion reads it twice).
-    std::string bytes;
+    // The original, read as the check reads it (the conversion reads it twice).
+    PrecheckResult pre;
     {
         InputFile file;
         const InputFile::Status opened = file.Open(input);
@@ -81,28 +82,30 @@ int ConvertFile(const Invocation& i) {
                 << '\n';
             return 2;
         }
-        const unsigned long long maxBytes = MaxFileBytes(app.GetOptionInt("MAXFILEMB", 0));
-        unsigned long long size = 0;
-        StreamRead read;
+        std::vector<std::string> messages;
         try {
-            read = ReadBounded(file.Stream(), maxBytes, bytes, &size);
+            pre = RunPrechecks(file.Stream(), PathText(input), messages, MaxFileBytes(app.GetOptionInt("MAXFILEMB", 0)));
+        } catch (const ParserFailure& e) {
+            err << "valorix-check: '" << VisibleControls(input)
+                << "' kann nicht umgesetzt werden: " << Cp1252ToUtf8(e.Text()) << '\n';
+            return 2;
         } catch (const std::bad_alloc&) {
-            read = StreamRead::Failed;
-        }
-        if (read == StreamRead::TooLarge) {
-            err << "valorix-check: '" << VisibleControls(input) << "' ist zu groß für die Umsetzung\n";
+            err << "valorix-check: für die Umsetzung von '" << VisibleControls(input)
+                << "' reicht der Arbeitsspeicher nicht aus\n";
             return 2;
         }
-        if (read == StreamRead::Failed) {
-            err << "valorix-check: '" << VisibleControls(input) << "' kann nicht gelesen werden\n";
-            return 2;
-        }
+    }
+    // The text ends before a NUL byte: what follows it would be lost.
+    if (pre.nul) {
+        out << "'" << VisibleControls(input) << "' wird nicht umgesetzt:\n  Zeile " << pre.nulLine << "/"
+            << pre.nulColumn << " : " << Cp1252ToUtf8(msg::kNulByte) << '\n';
+        return 1;
     }
 
     ConvertOptions options;
     options.newMessageId = o.newMessageId;
     options.dropAddresses = o.dropAddresses;
-    ConversionResult result = ConvertToCurrent(bytes, options);
+    ConversionResult result = ConvertToCurrent(pre.text, options);
     if (!result.converted) {
         out << "'" << VisibleControls(input) << "' wird nicht umgesetzt:\n";
         for (const std::string& why : result.refusals) out << "  " << why << '\n';

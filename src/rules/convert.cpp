@@ -865,6 +865,12 @@ ConversionResult ConvertToCurrent(const std::string& text, const ConvertOptions&
         result.converted = false;
         return result;
     };
+    // The reader ends its input at a NUL byte: whatever follows would be lost.
+    if (const size_t nul = text.find('\0'); nul != std::string::npos) {
+        const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(nul), '\n'));
+        return refuse("Die Datei enthält in Zeile " + std::to_string(line) +
+                      " ein NUL-Byte (0x00), das in XML nicht erlaubt ist, und wird nicht umgesetzt.");
+    }
     try {
         XercesSession session;
         ConversionPass pass(options, result);
