@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "app/schemastore.h"
@@ -425,10 +426,22 @@ TEST(Convert, EveryOlderFileOfTheCorpus) {
         const ConversionResult r = ConvertToCurrent(original, {});
         ASSERT_FALSE(r.fromMessage.empty());
         if (!r.converted) {
-            for (const std::string& why : r.refusals) EXPECT_NE(why.find(": Adresse "), std::string::npos) << why;
+            // Refused for the addresses alone: exactly those that the conversion
+            // with --drop-addresses leaves out.
+            std::set<std::string> refused, dropped;
+            for (const std::string& why : r.refusals) {
+                EXPECT_NE(why.find(": Adresse "), std::string::npos) << why;
+                refused.insert(why.substr(0, why.find(':')));
+            }
             ConvertOptions drop;
             drop.dropAddresses = true;
-            EXPECT_TRUE(ConvertToCurrent(original, drop).converted);
+            const ConversionResult d = ConvertToCurrent(original, drop);
+            EXPECT_TRUE(d.converted);
+            for (const ChangeLine& c : d.changes)
+                if (c.text.find(") entfällt: ") != std::string::npos)
+                    dropped.insert("Zeile " + std::to_string(c.oldLine));
+            EXPECT_EQ(refused, dropped);
+            EXPECT_EQ(Transactions(d.text), Transactions(original));
             continue;
         }
         ++converted;
