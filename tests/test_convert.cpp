@@ -11,6 +11,7 @@
 
 #include "app/schemastore.h"
 #include "cli/cli.h"
+#include "core/convertfile.h"
 #include "platform/clock.h"
 #include "rules/convert.h"
 #include "xml/parsedtree.h"
@@ -539,6 +540,23 @@ TEST_F(ConvertCli, RefusalsWriteNothing) {
     EXPECT_EQ(Call({"--drop-addresses", m_input}), 2);
     EXPECT_EQ(ReadFile(m_input), m_original);
     EXPECT_FALSE(fs::exists(output));
+}
+
+}  // namespace valorix::test
+
+namespace valorix::test {
+
+TEST(Convert, NeverWrittenOverTheOriginal) {
+    TempDir dir;
+    const std::string original = dir / "alt.xml", link = dir / "link.xml";
+    WriteFile(original, "alt");
+    fs::create_symlink(original, link);
+    EXPECT_EQ(WriteConverted(original, original, "neu"), ConvertedWrite::OverOriginal);
+    EXPECT_EQ(WriteConverted(link, original, "neu"), ConvertedWrite::OverOriginal);
+    EXPECT_EQ(WriteConverted(dir / "fehlt/neu.xml", original, "neu"), ConvertedWrite::Failed);
+    EXPECT_EQ(ReadFile(original), "alt");
+    EXPECT_EQ(WriteConverted(dir / "neu.xml", original, "neu"), ConvertedWrite::Written);
+    EXPECT_EQ(ReadFile(dir / "neu.xml"), "neu");
 }
 
 }  // namespace valorix::test

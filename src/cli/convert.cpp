@@ -8,8 +8,7 @@
 #include "cli/modes.h"
 #include "cli/report.h"
 #include "core/checkdocument.h"
-#include "core/messages.h"
-#include "core/precheck.h"
+#include "core/convertfile.h"
 #include "platform/codepage.h"
 #include "platform/inputfile.h"
 #include "platform/paths.h"
@@ -69,8 +68,13 @@ int ConvertFile(const Invocation& i) {
     if (o.sax) app.ForceSaxMode(true);
     if (!StartUp(app, o, true, err)) return 2;
 
-    // The original, read as the check reads it (the conversion reads it twice).
-    PrecheckResult pre;
+    ConvertOptions options;
+    options.newMessageId = o.newMessageId;
+    options.dropAddresses = o.dropAddresses;
+    QuietPrompt prompt(err);
+    ConvertedFile converted;
+    OutputLines report;
+    TextPageModel page;
     {
         InputFile file;
         const InputFile::Status opened = file.Open(input);
@@ -82,9 +86,9 @@ int ConvertFile(const Invocation& i) {
                 << '\n';
             return 2;
         }
-        std::vector<std::string> messages;
         try {
-            pre = RunPrechecks(file.Stream(), PathText(input), messages, MaxFileBytes(app.GetOptionInt("MAXFILEMB", 0)));
+            converted = ConvertAndCheck(app, prompt, file.Stream(), PathText(output), options);
+            if (converted.check) LayOutReport(*converted.check, page, report);
         } catch (const ParserFailure& e) {
             err << "valorix-check: '" << VisibleControls(input)
                 << "' kann nicht umgesetzt werden: " << Cp1252ToUtf8(e.Text()) << '\n';
@@ -95,56 +99,32 @@ int ConvertFile(const Invocation& i) {
             return 2;
         }
     }
-    // The text ends before a NUL byte: what follows it would be lost.
-    if (pre.nul) {
-        out << "'" << VisibleControls(input) << "' wird nicht umgesetzt:\n  Zeile " << pre.nulLine << "/"
-            << pre.nulColumn << " : " << Cp1252ToUtf8(msg::kNulByte) << '\n';
-        return 1;
-    }
-
-    ConvertOptions options;
-    options.newMessageId = o.newMessageId;
-    options.dropAddresses = o.dropAddresses;
-    ConversionResult result = ConvertToCurrent(pre.text, options);
+    const ConversionResult& result = converted.conversion;
     if (!result.converted) {
         out << "'" << VisibleControls(input) << "' wird nicht umgesetzt:\n";
         for (const std::string& why : result.refusals) out << "  " << why << '\n';
-        if (!o.dropAddresses && std::any_of(result.refusals.begin(), result.refusals.end(),
-                                            [](const std::string& r) { return r.find("Adresse") != std::string::npos; }))
+        if (!o.dropAddresses && std::any_of(result.refusals.begin(), result.refusals.end(), [](const std::string& r) {
+                return r.find(": Adresse ") != std::string::npos;
+            }))
             out << "Bitte die Adressen ergänzen, oder mit --drop-addresses weglassen, wo sie freiwillig sind.\n";
         return 1;
     }
     out << "Umsetzung von '" << VisibleControls(input) << "' (" << result.fromMessage << ") nach " << result.toMessage
         << " (DK 3.9):\n";
     for (const ChangeLine& change : result.changes) out << "  " << change.Line() << '\n';
-
-    // The new text is checked like any file before anything is written.
-    QuietPrompt prompt(err);
-    CheckDocument doc(app, prompt);
-    OutputLines report;
-    TextPageModel page;
-    try {
-        MemoryStream stream(result.text);
-        doc.Run({stream, PathText(output)}, CheckOptions{});
-        LayOutReport(doc, page, report);
-    } catch (const ParserFailure& e) {
-        err << "valorix-check: die umgesetzte Datei kann nicht geprüft werden: " << Cp1252ToUtf8(e.Text()) << '\n';
-        return 2;
-    } catch (const std::bad_alloc&) {
-        err << "valorix-check: für die Prüfung der umgesetzten Datei reicht der Arbeitsspeicher nicht aus\n";
-        return 2;
-    }
     out << '\n';
     PrintReport(report, out);
-    const bool current = doc.SchemaPath().find("GBIC_5/") != std::string::npos;
-    if (!CheckPassed(doc) || !current) {
+    if (!converted.passes) {
+        const bool current = converted.check->SchemaPath().find("GBIC_5/") != std::string::npos;
         out << "\nDie umgesetzte Datei wäre nicht korrekt"
             << (current ? "" : " (sie besteht die Schemaprüfung des DK 3.9 nicht)") << ": '" << VisibleControls(output)
             << "' wird nicht geschrieben.\n";
         return 1;
     }
-    const std::string temporary = WriteTemporaryBeside(output, result.text);
-    if (temporary.empty() || !ReplaceWithTemporary(temporary, output)) {
+    switch (WriteConverted(output, input, result.text)) {
+    case ConvertedWrite::Written: break;
+    case ConvertedWrite::OverOriginal: OverwritesInput(output, input, err, true); return 2;
+    case ConvertedWrite::Failed:
         err << "valorix-check: '" << VisibleControls(output) << "' kann nicht geschrieben werden\n";
         return 2;
     }
