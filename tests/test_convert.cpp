@@ -213,6 +213,10 @@ TEST(Convert, TransferChangeListAndText) {
     EXPECT_NE(r.text.find("<Nm>Müller &amp; Söhne GmbH</Nm>"), std::string::npos);
     EXPECT_TRUE(IsValidAgainst(r.text, CurrentSchema(r)));
     EXPECT_EQ(Transactions(r.text), Transactions(original));
+    // The same file in ISO-8859-1 gives the same UTF-8 file.
+    std::string latin = Utf8ToCp1252(original);
+    latin.replace(latin.find("UTF-8"), 5, "ISO-8859-1");
+    EXPECT_EQ(ConvertToCurrent(latin, {}).text, r.text);
 }
 
 TEST(Convert, MessageIdKeptOrNew) {
