@@ -103,7 +103,11 @@ void Leaves(ParsedTree& tree, const DomNode* node, const std::string& path, Valu
             out[path + "@" + names[i]] = values[i];
     const DomNode* child = ParsedTree::FirstChild(node);
     if (!child) {
-        out[path] += ParsedTree::TextOf(node);
+        // SMNDA of the original debtor agent is the original debtor account's in the new messages.
+        const std::string agent = "OrgnlDbtrAgt/FinInstnId/Othr/Id";
+        if (path.size() > agent.size() && path.substr(path.size() - agent.size()) == agent)
+            out[path.substr(0, path.size() - agent.size()) + "OrgnlDbtrAcct/Id/Othr/Id"] += ParsedTree::TextOf(node);
+        else out[path] += ParsedTree::TextOf(node);
         return;
     }
     for (; child; child = ParsedTree::NextSibling(child)) {
@@ -273,6 +277,44 @@ TEST(Convert, DebitAddressNeedsAPersonOrIsDropped) {
     EXPECT_EQ(Count(r.text, "<PstlAdr>"), 1);
     EXPECT_TRUE(IsValidAgainst(r.text, CurrentSchema(r)));
     EXPECT_EQ(Transactions(r.text), Transactions(original));
+}
+
+TEST(Convert, SameMandateWithNewDebtorBankMovesToTheAccount) {
+    const std::string original = ReadFile(FixturesDir() + "/convert/debit-003-smnda.xml");
+    ConvertOptions drop;
+    drop.dropAddresses = true;
+    ConversionResult r = ConvertToCurrent(original, drop);
+    ASSERT_TRUE(r.converted);
+    EXPECT_EQ(Lines(r)[4], "Zeile 71 → 72: <OrgnlDbtrAgt><FinInstnId><Othr><Id>SMNDA wird zu "
+                           "<OrgnlDbtrAcct><Id><Othr><Id>SMNDA (gleiches Mandat, neues Konto des Zahlungspflichtigen)");
+    EXPECT_NE(r.text.find("<OrgnlMndtId>ALT-0042</OrgnlMndtId>\n              <OrgnlDbtrAcct>\n                <Id>\n"
+                          "                  <Othr>\n                    <Id>SMNDA</Id>"),
+              std::string::npos);
+    EXPECT_EQ(r.text.find("OrgnlDbtrAgt"), std::string::npos);
+    EXPECT_TRUE(IsValidAgainst(r.text, CurrentSchema(r)));
+    EXPECT_EQ(Transactions(r.text), Transactions(original));
+    // An original debtor account given as well keeps its place; SMNDA has no other.
+    std::string both = original;
+    both.insert(both.find("<OrgnlDbtrAgt>"),
+                "<OrgnlDbtrAcct><Id><IBAN>DE89370400440532013000</IBAN></Id></OrgnlDbtrAcct>\n");
+    r = ConvertToCurrent(both, drop);
+    ASSERT_TRUE(r.converted);
+    EXPECT_EQ(Lines(r)[4], "Zeile 72 → 77: <OrgnlDbtrAgt><FinInstnId><Othr><Id>SMNDA entfällt: die Änderungsdetails "
+                           "nennen schon ein <OrgnlDbtrAcct>, pain.008.001.08 nennt SMNDA nur dort");
+    EXPECT_EQ(Count(r.text, "SMNDA"), 0);
+    EXPECT_TRUE(IsValidAgainst(r.text, CurrentSchema(r)));
+    // In the 3.0 message SMNDA is the account's already: nothing moves.
+    std::string edition30 = original;
+    edition30.replace(edition30.find("pain.008.003.02"), 15, "pain.008.001.02");
+    edition30.replace(edition30.find("<OrgnlDbtrAgt>"),
+                      edition30.find("</OrgnlDbtrAgt>") + 15 - edition30.find("<OrgnlDbtrAgt>"),
+                      "<OrgnlDbtrAcct><Id><Othr><Id>SMNDA</Id></Othr></Id></OrgnlDbtrAcct>");
+    r = ConvertToCurrent(edition30, drop);
+    ASSERT_TRUE(r.converted);
+    EXPECT_EQ(Count(r.text, "<Id>SMNDA</Id>"), 1);
+    EXPECT_EQ(std::count_if(r.changes.begin(), r.changes.end(),
+                            [](const ChangeLine& c) { return c.text.find("SMNDA") != std::string::npos; }),
+              0);
 }
 
 TEST(Convert, AddressesSplitOnlyWhereTheLinesSayIt) {

@@ -48,6 +48,10 @@ struct Source {
     const char* message;
     bool debit;
 };
+// The German direct debits before 3.0 name a same mandate with a new debtor
+// bank by SMNDA in the original debtor agent; the later messages name it in
+// the original debtor account, and leave the agent out then.
+bool SmndaInAgent(std::string_view message) { return message == "pain.008.002.02" || message == "pain.008.003.02"; }
 constexpr Source kSources[] = {
     {"pain.001.001.03", false}, {"pain.001.002.03", false}, {"pain.001.003.03", false},
     {"pain.008.001.02", true},  {"pain.008.002.02", true},  {"pain.008.003.02", true},
@@ -301,6 +305,7 @@ public:
         m_blockIndex = -1;
         m_transactionIndex = -1;
         m_addressIndex = -1;
+        m_agentIndex = -1;
         m_guard.Reset();
     }
 
@@ -352,6 +357,17 @@ public:
             const std::string qname = Utf8(attrs.getQName(i));
             if (qname == "xmlns" || qname.rfind("xmlns:", 0) == 0) continue;
             frame.attrs.emplace_back(qname, Utf8(attrs.getValue(i)));
+        }
+        if (parent.local == "AmdmntInfDtls" && local == "OrgnlDbtrAcct") parent.debtorAccount = true;
+        if (parent.local == "AmdmntInfDtls" && local == "OrgnlDbtrAgt" && SmndaInAgent(m_result.fromMessage)) {
+            ++m_agentIndex;
+            if (!m_writing) {
+                m_agentIds.emplace_back();
+            } else if (Trim(m_agentIds[static_cast<size_t>(m_agentIndex)]) == "SMNDA") {
+                MoveSmnda(parent, frame);
+                m_skip = 1;
+                return;
+            }
         }
         if (local == "PmtInf") {
             ++m_blockIndex;
@@ -438,8 +454,9 @@ private:
         std::string text;
         std::string partyName;
         bool hasChildren = false;
-        bool started = false;   // the start tag is written
-        bool inserted = false;  // the missing mandatory elements are written
+        bool started = false;        // the start tag is written
+        bool inserted = false;       // the missing mandatory elements are written
+        bool debtorAccount = false;  // amendment details: an original debtor account was given
         int oldLine = 0, newLine = 0, depth = 0;
     };
 
@@ -552,6 +569,10 @@ private:
                 if (InTransaction()) m_transactionOutsideEea.back() = true;
             }
         }
+        static constexpr std::string_view kAgentId = "/OrgnlDbtrAgt/FinInstnId/Othr/Id";
+        if (m_agentIndex >= 0 && frame.path.size() >= kAgentId.size() &&
+            std::string_view(frame.path).substr(frame.path.size() - kAgentId.size()) == kAgentId)
+            m_agentIds.back() = frame.text;
         if (parent->local == "PstlAdr" && m_addressIndex >= 0)
             m_addresses[static_cast<size_t>(m_addressIndex)].fields.emplace_back(local, frame.text);
     }
@@ -757,6 +778,22 @@ private:
         return true;
     }
 
+    // SMNDA of the original debtor agent, written as the later messages name it.
+    void MoveSmnda(const Frame& details, const Frame& agent) {
+        const std::string old = "<OrgnlDbtrAgt><FinInstnId><Othr><Id>SMNDA";
+        if (details.debtorAccount) {
+            Change(agent.oldLine, old + " entfällt: die Änderungsdetails nennen schon ein <OrgnlDbtrAcct>, " +
+                                      m_target + " nennt SMNDA nur dort");
+            return;
+        }
+        Change(agent.oldLine, old + " wird zu <OrgnlDbtrAcct><Id><Othr><Id>SMNDA (gleiches Mandat, neues Konto des "
+                                    "Zahlungspflichtigen)");
+        const int d = agent.depth;
+        Out(Indent(d) + "<OrgnlDbtrAcct>\n" + Indent(d + 1) + "<Id>\n" + Indent(d + 2) + "<Othr>\n");
+        Leaf(d + 3, "Id", "SMNDA");
+        Out(Indent(d + 2) + "</Othr>\n" + Indent(d + 1) + "</Id>\n" + Indent(d) + "</OrgnlDbtrAcct>\n");
+    }
+
     void Write(Frame& frame, Frame* parent) {
         if (!frame.hasChildren && !frame.started) {
             if (parent && parent->local == "GrpHdr" && frame.local == "MsgId") {
@@ -816,7 +853,8 @@ private:
     ElementGuard m_guard;
     std::vector<Frame> m_stack;
     int m_skip = 0;
-    int m_blockIndex = -1, m_transactionIndex = -1, m_addressIndex = -1;
+    int m_blockIndex = -1, m_transactionIndex = -1, m_addressIndex = -1, m_agentIndex = -1;
+    std::vector<std::string> m_agentIds;  // the Id of each original debtor agent of amendment details
     bool m_indentSeen = false;
     std::string m_out;
     int m_outLine = 2;  // the declaration is the first line
