@@ -9,7 +9,8 @@ not well-formed, read from standard input, a payment file with two blocks and
 two currencies, a missing file and a folder, which are not checked, and a file
 with values outside the banks' character set, against a schema of the tests
 that stands in for the 3.0 one) and validates every line it prints; payment
-files carry a "summary", the others none. Exit 0 when all of them are valid."""
+files carry a "summary", the others none; status reports and statements
+with returns a "statusReport". Exit 0 when all of them are valid."""
 import json
 import os
 import subprocess
@@ -36,6 +37,9 @@ with tempfile.TemporaryDirectory() as home:
         ([source + "/tests/fixtures/rules/summary-two-blocks.xml"], b""),
         ([source + "/tests/fixtures/addresses/swiss-payee.xml", source + "/tests/fixtures/addresses/foreign-usd.xml"],
          b""),
+        ([source + "/tests/fixtures/status/pain.002.001.10-name-check.xml",
+          source + "/tests/fixtures/status/container.nnn.003.02-two-reports.xml",
+          source + "/tests/fixtures/status/camt.054-two-returns.xml"], b""),
         ([home + "/fehlt.xml", home], b""),
         (["--sax", "--name", "kaputt.xml", "-"], b"<?xml version=\"1.0\"?>\n<Document><a></Document>"),
     ]
@@ -74,6 +78,8 @@ with tempfile.TemporaryDirectory() as home:
 
 if sorted(o["status"] for o in objects if o["checkState"] == -1) != [2, 2]:
     sys.exit("the missing file and the folder have no line of their own")
+if sum(1 for o in objects if "statusReport" in o) != 3:
+    sys.exit("the status reports and the statement have no \"statusReport\"")
 seen = {o["verdict"] for o in objects}
 severities = {d["severity"] for o in objects for d in o["details"]}
 if seen != {"valid", "invalid"} or not {"error", "warning", "hint", "charset"} <= severities:

@@ -172,10 +172,59 @@ TEST_F(StatusReports, MatchedToTheSentFileFromTheHistory) {
     EXPECT_EQ(group["blocks"][0]["transactions"][0]["outcome"], "rejected");
     EXPECT_EQ(group["blocks"][0]["transactions"][0]["reasons"][0]["text"], "Konto erloschen");
 
+    // The HTML report shows the table at its top, before the report's lines.
+    const std::string html = m_home / "bericht.html";
+    ASSERT_EQ(Call({"--html", html, report}).status, 0);
+    const std::string page = ReadFile(html);
+    const size_t table = page.find("<h2>Statusbericht</h2>");
+    EXPECT_NE(table, std::string::npos);
+    EXPECT_LT(table, page.find("enthält einen korrekten Statusbericht"));
+    EXPECT_NE(page.find("Konto erloschen"), std::string::npos);
+
     // Without the history the table stands alone.
     const CheckRun alone = Call({"--no-history", report});
     EXPECT_EQ(alone.out.find("Statusbericht zu '"), std::string::npos);
     EXPECT_EQ(alone.out.find("(Zeile "), std::string::npos);
+}
+
+// A report that breaks its schema is still read to its end without harm:
+// groups inside blocks, sums beyond any amount, reasons inside reasons.
+TEST_F(StatusReports, BrokenReportsAreReadWithoutHarm) {
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document "
+                             "xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.002.001.03\"><CstmrPmtStsRpt>";
+    const std::string nines(60, '9');
+    const struct Case {
+        const char* what;
+        std::string body;
+        const char* line;  ///< a line the report must hold
+    } cases[] = {
+        {"a group inside a block",
+         "<OrgnlGrpInfAndSts><OrgnlMsgId>A</OrgnlMsgId></OrgnlGrpInfAndSts><OrgnlPmtInfAndSts>"
+         "<OrgnlGrpInfAndSts><OrgnlMsgId>B</OrgnlMsgId></OrgnlGrpInfAndSts><OrgnlGrpInfAndSts/><OrgnlGrpInfAndSts/>"
+         "<TxInfAndSts><OrgnlEndToEndId>X</OrgnlEndToEndId><TxSts>RJCT</TxSts></TxInfAndSts></OrgnlPmtInfAndSts>",
+         "  Abgelehnt: Zahlung 'X'"},
+        {"sums beyond any amount",
+         "<OrgnlGrpInfAndSts><OrgnlMsgId>A</OrgnlMsgId><OrgnlNbOfTxs>3</OrgnlNbOfTxs><OrgnlCtrlSum>" + nines +
+             "</OrgnlCtrlSum></OrgnlGrpInfAndSts><OrgnlPmtInfAndSts><TxInfAndSts><TxSts>RJCT</TxSts><OrgnlTxRef><Amt>"
+             "<InstdAmt Ccy=\"EUR\">" +
+             nines + "</InstdAmt></Amt></OrgnlTxRef></TxInfAndSts></OrgnlPmtInfAndSts>",
+         "  1 von 3 Zahlungen abgelehnt\n"},
+        {"reasons inside reasons",
+         "<OrgnlGrpInfAndSts><OrgnlMsgId>A</OrgnlMsgId><StsRsnInf><StsRsnInf><Rsn><Cd>AC04</Cd></Rsn></StsRsnInf>"
+         "<AddtlInf>x</AddtlInf></StsRsnInf></OrgnlGrpInfAndSts>",
+         "Statusbericht zur Nachricht 'A'\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = m_home / "broken.xml";
+        WriteFile(path, head + c.body + "</CstmrPmtStsRpt></Document>\n");
+        for (const bool sax : {false, true}) {
+            const CheckRun run = Call(sax ? std::vector<std::string>{"--no-history", "--sax", path}
+                                          : std::vector<std::string>{"--no-history", path});
+            EXPECT_EQ(run.status, 1) << run.err;
+            EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
+        }
+    }
 }
 
 }  // namespace valorix::test

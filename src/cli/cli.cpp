@@ -143,6 +143,7 @@ bool WriteReport(const Options& o, const AppValues& app, const CheckDocument& do
     input.report = &report;
     input.facts = &facts;
     input.summary = summary;
+    if (doc.Result().status) input.status = &*doc.Result().status;
     if (WriteHtmlPage(*o.html, input)) return true;
     err << "valorix-check: Bericht '" << *o.html << "' kann nicht geschrieben werden\n";
     return false;

@@ -80,7 +80,8 @@ void CheckDocument::AddClosingMessages(std::istream& file) {
     std::vector<std::string>& messages = m_result.messages;
     // The bank's answer: a status report's table, or a statement's returns.
     const Classification& c = m_result.classification;
-    if (c.statusReport || IsStatement(c.formatCode)) {
+    // A statement without a return is not read again.
+    if (c.statusReport || (IsStatement(c.formatCode) && m_content.find("RtrInf") != std::string::npos)) {
         StatusReport status = ReadStatusReport(m_content, c.statusReport);
         if (m_options.matchStatus) m_options.matchStatus(status);
         if (!status.Empty()) {

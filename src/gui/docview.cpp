@@ -66,6 +66,7 @@ bool ValorixDocument::OnOpenDocument(const wxString& path) {
     options.slip = true;  // for its page, the HTML page and the history
     if (frame) {
         options.history = [frame, file](const FileSummary& slip) { return frame->HistoryAnswer(slip, file); };
+        options.matchStatus = [frame](StatusReport& status) { frame->MatchStatus(status); };
         options.eventRows = [frame](const CheckDocument& doc) { return frame->EventRows(doc); };
     }
     try {

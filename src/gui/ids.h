@@ -52,6 +52,7 @@ enum CommandId : int {
 };
 
 /// Tab identifiers of the view's pages.
-enum PageId : int { kPageGrid = 1, kPageText = 2, kPageHtml = 3, kPageSummary = 4 };
+/// The page "Status" is there only while a status report or statement is shown.
+enum PageId : int { kPageGrid = 1, kPageText = 2, kPageHtml = 3, kPageSummary = 4, kPageStatus = 5 };
 
 }  // namespace valorix::gui

@@ -23,6 +23,7 @@
 
 #include "app/app.h"
 #include "app/history.h"
+#include "app/statusmatch.h"
 #include "core/checkdocument.h"
 #include "gui/browserpage.h"
 #include "gui/dialogs.h"
@@ -34,6 +35,7 @@
 #include "gui/printing.h"
 #include "gui/progressdlg.h"
 #include "gui/rowsctrl.h"
+#include "gui/statuspage.h"
 #include "gui/textpagectrl.h"
 #include "gui/wxstr.h"
 #include "online/help.h"
@@ -455,6 +457,10 @@ void MainFrame::CreatePanes() {
                                    wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP | wxTE_RICH2);
     m_summaryPage->SetFont(wxFont(wxFontInfo(10).Family(wxFONTFAMILY_TELETYPE)));
     m_pages->AddPage(m_summaryPage, "Zusammenfassung", false, StripImage(2));
+    // Page "Status": the bank's answer; added while a file with one is shown.
+    m_statusPage = new StatusPage(m_pages);
+    m_statusPage->Hide();
+    m_statusPage->OnOpenOriginal([this](const std::string& path, long line) { OpenAtLine(path, line); });
     m_aui.AddPane(m_pages, wxAuiPaneInfo().Name("View").CenterPane().PaneBorder(false));
     m_pages->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, [this](wxAuiNotebookEvent& e) {
         if (ActivePage() == kPageHtml) m_browser->EnsureEngine();
@@ -535,6 +541,23 @@ void MainFrame::DropDocument() {
     m_printText.clear();
     m_summaryPrintText.clear();
     m_summaryPage->Clear();
+    m_statusPage->Clear();
+    ShowStatusPage(false);
+}
+
+bool MainFrame::StatusPageShown() const { return m_pages->GetPageIndex(m_statusPage) != wxNOT_FOUND; }
+
+void MainFrame::ShowStatusPage(bool show) {
+    if (show == StatusPageShown()) return;
+    if (show) {
+        m_pages->AddPage(m_statusPage, "Status", false, StripImage(2));
+        return;
+    }
+    const int index = m_pages->GetPageIndex(m_statusPage);
+    m_statusActive = m_pages->GetSelection() == index;
+    if (m_statusActive) m_pages->SetSelection(0);
+    m_pages->RemovePage(static_cast<size_t>(index));
+    m_statusPage->Hide();
 }
 
 wxString MainFrame::ScreenW(std::string_view text) const { return W(text, &m_screen); }
@@ -576,6 +599,12 @@ std::vector<std::string> MainFrame::HistoryAnswer(const FileSummary& slip, const
     return m_history->Record(slip, path);
 }
 
+void MainFrame::MatchStatus(StatusReport& status) {
+    if (!HistorySwitchedOn(m_values.GetOptionInt("HISTORY", 1))) return;
+    if (!m_history) m_history = std::make_unique<CheckHistory>(HistorySettings{m_values.DataFolder(), 60, 10});
+    MatchStatusReport(status, *m_history);
+}
+
 void MainFrame::Fill(const CheckDocument& doc) {
     m_values.CompleteSclIniPath();
     const int active = ActivePage();
@@ -606,6 +635,12 @@ void MainFrame::Fill(const CheckDocument& doc) {
                                                            result != FillResult::NoFile);
     m_summaryPrintText = SummaryPageText(slip, "\r\n");
     m_summaryPage->ChangeValue(ScreenW(SummaryPageText(slip, "\n")));
+    const std::optional<StatusReport>& status = doc.Result().status;
+    m_statusPage->SetReport(status ? &*status : nullptr);
+    ShowStatusPage(status && !status->Empty());
+    // The page stays the active one from one status report to the next.
+    if (m_statusActive && StatusPageShown()) ActivatePage(kPageStatus);
+    m_statusActive = false;
     m_grid->SetModel(&m_rows);
     m_tree->SetModel(&m_rows);
     m_outputList->SetLines(&m_output);
@@ -767,6 +802,7 @@ bool MainFrame::SaveReport(const std::string& target) {
     input.lineText = [this](std::string_view line) { return m_screen.Convert(line); };
     input.facts = &facts;
     input.summary = m_structureView ? m_structureView->PaymentSummary() : nullptr;
+    if (doc.Result().status) input.status = &*doc.Result().status;
     if (WriteHtmlPage(target, input)) {
         SetStatusText(U("Bericht gespeichert: ") + PathW(target));
         return true;
@@ -843,6 +879,26 @@ int MainFrame::ActivePage() const {
 
 void MainFrame::ActivatePage(int pageId) {
     if (pageId >= kPageGrid && pageId <= kPageSummary) m_pages->SetSelection(static_cast<size_t>(pageId - 1));
+    else if (pageId == kPageStatus && StatusPageShown())
+        m_pages->SetSelection(static_cast<size_t>(m_pages->GetPageIndex(m_statusPage)));
+}
+
+bool MainFrame::OpenAtLine(const std::string& path, long line) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(FsPath(path), error)) {
+        m_prompt.Message(Utf8ToCp1252("Die gesendete Datei '" + path + "' ist nicht mehr vorhanden!"));
+        return false;
+    }
+    // As "Öffnen" does: the document is emptied, then the file is read and checked.
+    CloseFile();
+    if (!OpenFile(path)) return false;
+    const TextSpan span = LineSpan(m_text->GetText(), line);
+    if (span.from < 0) return true;  // a large file shows no text: it is open all the same
+    GoToPosition(span.from);
+    ActivatePage(kPageText);
+    m_text->SetSel(span.from, span.to);
+    m_text->CentreOn(span.from);
+    return true;
 }
 
 void MainFrame::SelectFromTree(RowId row) {
@@ -978,6 +1034,7 @@ void MainFrame::ApplyLook(int id, bool store) {
 }
 
 std::string MainFrame::CurrentPrintText() const {
+    if (m_pages->GetCurrentPage() == m_statusPage) return m_statusPage->PrintText();
     return ActivePage() == kPageSummary ? m_summaryPrintText : m_printText;
 }
 

@@ -33,6 +33,7 @@ class TextPageCtrl;
 class BrowserPage;
 class ProgressDlg;
 class ValorixView;
+class StatusPage;
 
 /// What only the desktop program keeps while it runs.
 struct DesktopValues {
@@ -59,6 +60,9 @@ public:
     /// The history's answer for the slip of the file `path` (its lines for
     /// the summary); none when the history is switched off.
     std::vector<std::string> HistoryAnswer(const FileSummary& slip, const std::string& path);
+    /// A status report's groups matched to the sent files the history holds
+    /// (for the page "Status"); nothing when the history is switched off.
+    void MatchStatus(StatusReport& status);
     /// The check of the file `path` begins: a large file shows the progress
     /// dialog from now on, which the fill then goes on with.
     void BeginCheck(const std::string& path);
@@ -106,7 +110,8 @@ public:
     /// Shows or hides a pane ("Strukturansicht" or "Ausgabe") or the toolbar.
     void ShowPane(const wxString& name, bool show);
     bool IsPaneShown(const wxString& name);
-    /// Activates a page by its id (kPageGrid, kPageText, kPageHtml, kPageSummary).
+    /// Activates a page by its id (kPageGrid, kPageText, kPageHtml, kPageSummary,
+    /// kPageStatus while it is there).
     void ActivatePage(int pageId);
     int ActivePage() const;
 
@@ -121,7 +126,15 @@ public:
     BrowserPage* Browser() const { return m_browser; }
     /// The page "Zusammenfassung": the summary slip of the open payment file.
     wxTextCtrl* SummaryPage() const { return m_summaryPage; }
-    /// What "Ausgabe Drucken" prints: the slip while its page is active, else the output lines.
+    /// The page "Status": the bank's answer of the open status report or
+    /// statement; among the pages only while such a file is shown.
+    StatusPage* StatusView() const { return m_statusPage; }
+    bool StatusPageShown() const;
+    /// Opens the sent file `path` as "Öffnen" does and selects its line `line`
+    /// (1-based) in the text; false when it could not be opened.
+    bool OpenAtLine(const std::string& path, long line);
+    /// What "Ausgabe Drucken" prints: the slip or the bank's answer while its
+    /// page is active, else the output lines.
     std::string CurrentPrintText() const;
     wxAuiNotebook* Pages() const { return m_pages; }
     wxAuiManager& Aui() { return m_aui; }
@@ -144,6 +157,8 @@ private:
     void RebuildRecentMenu();
     /// The row's name and description below the grid.
     void ShowDescription(RowId row);
+    /// Puts the page "Status" among the pages or takes it off.
+    void ShowStatusPage(bool show);
     /// The code and the parser's text of a finding's output line, once it is chosen.
     void DescribeFinding(const OutputLine& line);
     /// Engine text for the screen, naming the open file by its real name.
@@ -186,6 +201,8 @@ private:
     TextPageCtrl* m_text = nullptr;
     BrowserPage* m_browser = nullptr;
     wxTextCtrl* m_summaryPage = nullptr;
+    StatusPage* m_statusPage = nullptr;
+    bool m_statusActive = false;  ///< the page "Status" was active when it was taken off
     RowsCtrl* m_tree = nullptr;
     OutputListCtrl* m_outputList = nullptr;
     wxAuiToolBar* m_toolbar = nullptr;

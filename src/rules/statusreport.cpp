@@ -45,6 +45,7 @@ private:
             g.initiator = m_header.initiator;
             g.line = line;
             m_group = true;
+            m_block = nullptr;  // it pointed into the previous group's blocks
         } else if (name == "OrgnlPmtInfAndSts" && !m_r.groups.empty()) {
             StatusBlock& b = m_r.groups.back().blocks.emplace_back();
             b.line = line;
@@ -341,6 +342,13 @@ std::string StatusLabel(const std::string& status, TransactionOutcome outcome) {
     return "Status " + status;
 }
 
+// Adds an amount as written to `sum`; false when it is none or the sum
+// would leave what 128 bits hold.
+bool AddAmount(__int128& sum, const std::string& amount) {
+    const Currency a = ParseAmount(amount);
+    return !amount.empty() && a.valid && !__builtin_add_overflow(sum, a.units, &sum);
+}
+
 // The counts and sums of one word's transactions.
 struct Tally {
     uint64_t count = 0;
@@ -348,9 +356,7 @@ struct Tally {
     bool sumKnown = true;
     void Add(uint64_t n, const std::string& amount) {
         count += n;
-        const Currency a = ParseAmount(amount);
-        if (amount.empty() || !a.valid) sumKnown = false;
-        else sum += a.units;
+        if (!AddAmount(sum, amount)) sumKnown = false;
     }
 };
 
@@ -397,17 +403,13 @@ void GroupLines(const StatusGroup& g, bool all, std::vector<std::string>& out) {
             // A block with its own status and no transaction listed: all of its transactions.
             tallyOf(StatusWord(b.status)).Add(blockCount, b.sum);
             listed += blockCount;
-            const Currency a = ParseAmount(b.sum);
-            if (b.sum.empty() || !a.valid) listedSumKnown = false;
-            else listedSum += a.units;
+            if (!AddAmount(listedSum, b.sum)) listedSumKnown = false;
             continue;
         }
         for (const StatusTransaction& tx : b.transactions) {
             tallyOf(StatusWord(EffectiveStatus(g, b, tx))).Add(1, tx.amount);
             ++listed;
-            const Currency a = ParseAmount(tx.amount);
-            if (tx.amount.empty() || !a.valid) listedSumKnown = false;
-            else listedSum += a.units;
+            if (!AddAmount(listedSum, tx.amount)) listedSumKnown = false;
         }
     }
     uint64_t total = 0;
@@ -419,9 +421,10 @@ void GroupLines(const StatusGroup& g, bool all, std::vector<std::string>& out) {
         const std::string rest = g.status == "PART" || g.status.empty() ? "ACCP" : g.status;
         Tally& t = tallyOf(StatusWord(rest));
         t.count += total - listed;
-        const Currency s = ParseAmount(g.originalSum);
-        if (g.originalSum.empty() || !s.valid || !listedSumKnown) t.sumKnown = false;
-        else t.sum += s.units - listedSum;
+        __int128 restSum = 0;
+        if (!listedSumKnown || !AddAmount(restSum, g.originalSum) ||
+            __builtin_sub_overflow(restSum, listedSum, &restSum) || __builtin_add_overflow(t.sum, restSum, &t.sum))
+            t.sumKnown = false;
     }
     const std::string of = totalKnown ? " von " + std::to_string(total) : std::string();
     for (const auto& [word, t] : tallies) {

@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/strutil.h"
 #include "ui/displaytext.h"
+#include "ui/statustable.h"
 
 namespace valorix {
 
@@ -53,6 +54,12 @@ const char* const kSlipStyle =
     "table.slip th{background:#f0f0f0}table.slip td.num{text-align:right}"
     "table.slip tr:last-child td{font-weight:bold}"
     ".diff{color:#d00000;font-weight:bold}";
+
+// The bank's answer: rejected rows red, rows the name check flagged yellow.
+// Its last row is no total.
+const char* const kStatusStyle = "table.slip tr.rjct td{background:#ffe4e4}table.slip tr.ncheck td{background:#fff4cc}"
+                                 "table.slip.status tr:last-child td{font-weight:normal}"
+                                 "p.sent{font-family:sans-serif;font-weight:bold}";
 
 // Opens the collapsed elements around a finding that a link goes to.
 const char* const kScript =
@@ -434,10 +441,57 @@ std::string SummaryHtml(const FileSummary& s) {
     return out;
 }
 
+namespace {
+
+// A table's cells, each line escaped, lines parted by <br/>.
+std::string CellHtml(const std::string& cell) {
+    std::string out;
+    size_t from = 0;
+    for (size_t end; (end = cell.find('\n', from)) != std::string::npos; from = end + 1)
+        out += HtmlEscapeLine(std::string_view(cell).substr(from, end - from)) + "<br/>";
+    return out + HtmlEscapeLine(std::string_view(cell).substr(from));
+}
+
+// The table with its heading row; `numeric`: the columns aligned right.
+std::string TableHtml(const StatusTable& table, std::initializer_list<size_t> numeric) {
+    std::string out = "<table class=\"slip status\">\n<tr>";
+    for (const std::string& c : table.columns) out += "<th>" + HtmlEscapeLine(c) + "</th>";
+    out += "</tr>\n";
+    for (const StatusRow& row : table.rows) {
+        const char* cls = row.outcome == TransactionOutcome::Rejected    ? " class=\"rjct\""
+                          : row.outcome == TransactionOutcome::NameCheck ? " class=\"ncheck\""
+                                                                         : "";
+        out += std::string("<tr") + cls + ">";
+        for (size_t i = 0; i < row.cells.size(); ++i)
+            out += std::string(std::find(numeric.begin(), numeric.end(), i) != numeric.end() ? "<td class=\"num\">"
+                                                                                             : "<td>") +
+                   CellHtml(row.cells[i]) + "</td>";
+        out += "</tr>\n";
+    }
+    return out + "</table>\n";
+}
+
+}  // namespace
+
+std::string StatusHtml(const StatusReport& status) {
+    if (!status.isStatusReport)
+        return "<h2>Rückgaben und Rücklastschriften</h2>\n" +
+               (status.returns.empty() ? std::string("<p>Keine Rückgaben.</p>\n") : TableHtml(ReturnTable(status), {3}));
+    std::string out = "<h2>Statusbericht</h2>\n";
+    for (const StatusGroup& g : status.groups)
+        if (const std::string sent = SentFileSentence(g); !sent.empty())
+            out += "<p class=\"sent\">" + HtmlEscapeLine(sent) + "</p>\n";
+    out += TableHtml(GroupTable(status), {2, 3});
+    const StatusTable transactions = TransactionTable(status);
+    if (!transactions.rows.empty()) out += "<h2>Transaktionen</h2>\n" + TableHtml(transactions, {4, 8});
+    return out;
+}
+
 std::string HtmlPage(const HtmlPageInput& in) {
     static const std::string kNone;
     const std::string& text = in.text ? *in.text : kNone;
     const HtmlReportFacts* facts = in.facts;
+    const StatusReport* status = in.status && !in.status->Empty() ? in.status : nullptr;
     const auto line = [&](std::string_view t) { return in.lineText ? in.lineText(t) : Cp1252ToUtf8(t); };
     // The findings by the position of their element.
     std::map<long, std::vector<LineFinding>> findings;
@@ -476,8 +530,9 @@ std::string HtmlPage(const HtmlPageInput& in) {
     std::string page;
     if (!facts) {
         page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + HtmlEscapeLine(in.title) +
-               "</title><style>" + kStyle + (in.summary ? kSlipStyle : "") + "</style>" + kScript +
-               "</head><body>\n<h1>" + HtmlEscapeLine(in.title) + "</h1>\n" +
+               "</title><style>" + kStyle + (in.summary || status ? kSlipStyle : "") + (status ? kStatusStyle : "") +
+               "</style>" + kScript + "</head><body>\n<h1>" + HtmlEscapeLine(in.title) + "</h1>\n" +
+               (status ? StatusHtml(*status) : std::string()) +
                (in.summary ? SummaryHtml(*in.summary) : std::string()) + "<ul class=\"report\">\n";
         for (size_t i = 0; i < lines.size(); ++i) {
             const std::string t = HtmlEscape(line(lines[i].text));
@@ -494,7 +549,8 @@ std::string HtmlPage(const HtmlPageInput& in) {
     // table, then the text; nothing to run and nothing to load, and
     // well-formed XML as well as HTML.
     page = "<!DOCTYPE html>\n<html lang=\"de\"><head><meta charset=\"utf-8\"/><title>Prüfbericht " +
-           HtmlEscapeLine(facts->name) + "</title><style>" + kStyle + kReportStyle + (in.summary ? kSlipStyle : "") +
+           HtmlEscapeLine(facts->name) + "</title><style>" + kStyle + kReportStyle +
+           (in.summary || status ? kSlipStyle : "") + (status ? kStatusStyle : "") +
            "</style></head><body>\n<h1>Prüfbericht " + HtmlEscapeLine(facts->name) + "</h1>\n<table class=\"facts\">\n";
     for (const auto& [label, value] : {std::pair<const char*, std::string>{"Datei", facts->name},
                                        {"Größe", Format("%llu Bytes", static_cast<unsigned long long>(facts->size))},
@@ -504,6 +560,7 @@ std::string HtmlPage(const HtmlPageInput& in) {
                                        {"Stand des SCL Verzeichnisses", facts->sclDate}})
         page += std::string("<tr><th>") + label + "</th><td>" + HtmlEscapeLine(value) + "</td></tr>\n";
     page += "</table>\n";
+    if (status) page += StatusHtml(*status);
     if (in.summary) page += SummaryHtml(*in.summary);
     page += "<ul class=\"report\">\n";
     for (size_t i = 0; i < lines.size(); ++i)

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "rules/statusreport.h"
 #include "rules/summary.h"
 #include "xml/textpage.h"
 #include "ui/viewmodel.h"
@@ -52,6 +53,9 @@ struct HtmlPageInput {
     const HtmlReportFacts* facts = nullptr;
     /// The slip of a payment file, shown as tables at the top; null: none.
     const FileSummary* summary = nullptr;
+    /// The bank's answer of a status report or statement, shown as tables at
+    /// the top; null or empty: none.
+    const StatusReport* status = nullptr;
 };
 
 /// The page as UTF-8 HTML.
@@ -71,6 +75,13 @@ HtmlReportFacts ReportFacts(std::string_view bytes, const std::string& name, Loc
 /// values and one of its payment blocks with the totals, differences from
 /// the declared NbOfTxs/CtrlSum marked "abweichend!". Well-formed XML.
 std::string SummaryHtml(const FileSummary& summary);
+
+/// The bank's answer as HTML (UTF-8): for a status report per original
+/// message its head and status, the sentence of its sent file where the
+/// history holds it, and the transactions, rejected and name-check-flagged
+/// ones first and marked; for a statement the table "Rückgaben und
+/// Rücklastschriften". Every value escaped; well-formed XML.
+std::string StatusHtml(const StatusReport& status);
 
 /// Text as HTML text: "<", ">", "&" and quotes escaped, control characters
 /// (but tab and line ends) shown as their pictures, U+FFFE and U+FFFF (no

@@ -188,6 +188,7 @@ void StructureView::ShowInBrowser(bool large, const OutputLines& report) {
     input.report = &report;
     input.lineText = m_t.lineText;
     input.summary = PaymentSummary();
+    if (m_doc.Result().status) input.status = &*m_doc.Result().status;
     // Without a page of its own the file itself is shown.
     m_t.browser->Navigate(WriteHtmlPage(m_app.ReportFile(), input) ? m_app.ReportFile() : path);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <wx/aui/auibook.h>
 #include <wx/clipbrd.h>
 #include <wx/dcmemory.h>
 #include <wx/evtloop.h>
@@ -35,6 +36,7 @@
 #include "gui/printing.h"
 #include "gui/progressdlg.h"
 #include "gui/rowsctrl.h"
+#include "gui/statuspage.h"
 #include "gui/textpagectrl.h"
 #include "gui/wxstr.h"
 #include "online/help.h"
@@ -47,6 +49,8 @@
 #include "platform/inputfile.h"
 #include "platform/profile.h"
 #include "rules/sclimport.h"
+#include "rules/statuscodes.h"
+#include "ui/statustable.h"
 #include "online/loopbackserver.h"
 #include "desktop.h"
 #include "support.h"
@@ -1262,6 +1266,160 @@ TEST_F(Gui, SummaryPageShowsTheSlipOfTwoBlocksAndTwoCurrencies) {
     EXPECT_TRUE(m_frame->SummaryPage()->GetValue().empty());
     EXPECT_FALSE(UpdateUi(m_frame, ID_FILE_PRINT).GetEnabled());
     m_frame->ActivatePage(kPageGrid);
+}
+
+// The page "Status": a status report opened through the document path after
+// its sent file was checked; the page is reached by a click on its tab, its
+// rows are read back, rejected first; Enter and a double-click on a matched
+// row open the sent file with the transaction's line selected. The page is
+// there only while a file with the bank's answer is shown.
+TEST_F(Gui, StatusPageShowsTheBanksAnswerAndOpensTheSentFile) {
+    const char* was = std::getenv("VALORIX_HISTORY");
+    const std::string saved = was ? was : "";
+    setenv("VALORIX_HISTORY", "1", 1);
+    struct Restore {
+        std::string value;
+        bool set;
+        ~Restore() {
+            SetClock(std::nullopt);
+            if (set) setenv("VALORIX_HISTORY", value.c_str(), 1);
+            else unsetenv("VALORIX_HISTORY");
+        }
+    } restore{saved, was != nullptr};
+    const std::string sent = m_dir / "Lohn Dezember.xml";
+    const std::string report = m_dir / "status-lohn.xml";
+    WriteFile(sent, ReadFile(FixturesDir() + "/status/Lohn Dezember.xml"));
+    WriteFile(report, ReadFile(FixturesDir() + "/status/pain.002.001.03-two-rejected.xml"));
+    SetClock(MakeDate(2026, 12, 12, 9, 14, 0));
+    ASSERT_TRUE(m_frame->OpenFile(sent));
+    wxAuiNotebook* pages = m_frame->Pages();
+    EXPECT_EQ(pages->GetPageCount(), 4u) << "no page Status for a payment file";
+    SetClock(MakeDate(2026, 12, 12, 10, 30, 0));
+    ASSERT_TRUE(m_frame->OpenFile(report));
+    ASSERT_EQ(pages->GetPageCount(), 5u);
+    EXPECT_EQ(pages->GetPageText(4), "Status");
+
+    // A click on the tab.
+    StatusPage* page = m_frame->StatusView();
+    wxAuiTabCtrl* tabs = nullptr;
+    int tab = -1;
+    ASSERT_TRUE(pages->FindTab(page, &tabs, &tab));
+    Pump();
+    const wxRect tabRect = tabs->GetPage(static_cast<size_t>(tab)).rect;
+    wxUIActionSimulator sim;
+    sim.MouseMove(tabs->ClientToScreen(tabRect.GetPosition() + wxPoint(tabRect.width / 2, tabRect.height / 2)));
+    Pump();
+    sim.MouseClick();
+    ASSERT_TRUE(WaitFor([&] { return m_frame->ActivePage() == kPageStatus; }, 2000));
+
+    // The rows as the list shows them.
+    wxListCtrl* list = page->List();
+    const auto row = [&](long item) {
+        std::vector<std::string> cells;
+        for (int c = 0; c < list->GetColumnCount(); ++c) cells.push_back(list->GetItemText(item, c).utf8_string());
+        return cells;
+    };
+    const auto reason = [](const char* code) { return std::string(code) + " – " + U8(CodeText(CodeKind::Reason, code)); };
+    const std::string rejected = "RJCT – " + U8(CodeText(CodeKind::Status, "RJCT"));
+    ASSERT_EQ(list->GetItemCount(), 2);
+    const StatusTable& table = page->Table();
+    ASSERT_EQ(table.rows.size(), 2u);
+    for (const StatusRow& r : table.rows) {
+        EXPECT_EQ(r.originalPath, sent);
+        EXPECT_GT(r.originalLine, 0);
+    }
+    EXPECT_EQ(row(0), (std::vector<std::string>{rejected, "PMT-LOHN-1", "", "E2E-2", "3.000,00 EUR", "Bernd Schulz",
+                                                "DE02500105170137075030", reason("AC04"),
+                                                std::to_string(table.rows[0].originalLine)}));
+    EXPECT_EQ(row(1), (std::vector<std::string>{rejected, "PMT-LOHN-2", "", "E2E-4", "1.711,00 EUR", "Dieter Roth",
+                                                "DE02300209000106531065", reason("AM05"),
+                                                std::to_string(table.rows[1].originalLine)}));
+    const std::string head = page->Head()->GetValue().utf8_string();
+    EXPECT_EQ(head.substr(0, head.find('\n')), "Statusbericht zu 'Lohn Dezember.xml', geprüft am 12.12.2026 09:14");
+    EXPECT_NE(head.find("Nachricht 'LOHN-2026-12' (pain.001.001.03), 5 Transaktionen, Summe 8.711,50"), std::string::npos)
+        << head;
+    Screenshot(m_frame, "status-page.png");
+
+    // Printed while the page is active: its text, on paper.
+    EXPECT_EQ(m_frame->CurrentPrintText(), page->PrintText());
+    EXPECT_TRUE(UpdateUi(m_frame, ID_FILE_PRINT).GetEnabled());
+    OutputPrintout printout(m_frame->CurrentPrintText(), m_frame->OutputList()->GetFont());
+    wxBitmap paper(850, 1100, 24);
+    wxMemoryDC dc(paper);
+    LayOutOnLetterPage(printout, dc);
+    ASSERT_EQ(printout.Pages().size(), 1u);
+    EXPECT_TRUE(printout.OnPrintPage(1));
+    dc.SelectObject(wxNullBitmap);
+    // The desktop's HTML page has the tables at its top.
+    const std::string html = ReadFile(Values().ReportFile());
+    EXPECT_LT(html.find("<h2>Statusbericht</h2>"), html.find("<ul class=\"report\">"));
+    EXPECT_NE(html.find("Statusbericht zu &#39;Lohn Dezember.xml&#39;, geprüft am 12.12.2026 09:14"), std::string::npos);
+    m_frame->ActivatePage(kPageHtml);
+    wxWebView* web = m_frame->Browser()->Web();
+    ASSERT_NE(web, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return PageText(web).Contains("Dieter Roth"); }));
+    Screenshot(m_frame, "status-html.png");
+    m_frame->ActivatePage(kPageStatus);
+
+    // The text of the sent file's line `line`, as the text page selects it.
+    const std::string sentText = ReadFile(sent);
+    const auto lineText = [&](long line) {
+        const TextSpan span = LineSpan(sentText, line);
+        return span.from < 0 ? std::string("?")
+                             : sentText.substr(static_cast<size_t>(span.from), static_cast<size_t>(span.to - span.from));
+    };
+    const auto selected = [&] {
+        TextPageCtrl* text = m_frame->TextPage();
+        return text->Model().GetText().substr(static_cast<size_t>(text->SelStart()),
+                                              static_cast<size_t>(text->SelEnd() - text->SelStart()));
+    };
+    // Enter on the first row.
+    const long firstLine = table.rows[0].originalLine, secondLine = table.rows[1].originalLine;
+    FocusOn(m_frame, list);
+    list->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    Pump();
+    sim.Char(WXK_RETURN);
+    ASSERT_TRUE(WaitFor([&] { return m_frame->ActivePage() == kPageText; }, 3000));
+    EXPECT_EQ(m_frame->GetDocumentManager()->GetCurrentDocument()->GetFilename().utf8_string(), sent);
+    EXPECT_EQ(pages->GetPageCount(), 4u);
+    EXPECT_EQ(selected(), lineText(firstLine));
+    EXPECT_NE(selected().find("<"), std::string::npos);
+    Screenshot(m_frame, "status-opened-sent-file.png");
+
+    // A double-click on the second row, the report opened anew.
+    ASSERT_TRUE(m_frame->OpenFile(report));
+    m_frame->ActivatePage(kPageStatus);
+    EXPECT_EQ(m_frame->ActivePage(), kPageStatus);
+    Pump();
+    wxRect itemRect;
+    ASSERT_TRUE(list->GetItemRect(1, itemRect));
+    sim.MouseMove(list->ClientToScreen(wxPoint(itemRect.x + 20, itemRect.y + itemRect.height / 2)));
+    Pump();
+    sim.MouseDblClick();
+    ASSERT_TRUE(WaitFor([&] { return m_frame->ActivePage() == kPageText; }, 3000));
+    EXPECT_EQ(selected(), lineText(secondLine));
+
+    // A sent file that is gone: said, and the report stays open.
+    ASSERT_TRUE(m_frame->OpenFile(report));
+    fs::remove(FsPath(sent));
+    page->Activate(0);
+    Pump();
+    ASSERT_FALSE(m_prompt.shown.empty());
+    EXPECT_EQ(U8(m_prompt.shown.back()), "Die gesendete Datei '" + sent + "' ist nicht mehr vorhanden!");
+    EXPECT_EQ(m_frame->GetDocumentManager()->GetCurrentDocument()->GetFilename().utf8_string(), report);
+    // A statement's returns, the page staying the active one.
+    m_frame->ActivatePage(kPageStatus);
+    ASSERT_TRUE(m_frame->OpenFile(FixturesDir() + "/status/camt.054-two-returns.xml"));
+    EXPECT_EQ(m_frame->ActivePage(), kPageStatus);
+    ASSERT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(list->GetColumnCount(), 8);
+    EXPECT_EQ(list->GetItemText(1, 1).utf8_string(), "BEITRAG-23");
+    EXPECT_EQ(page->Head()->GetValue().utf8_string(), "Rückgaben und Rücklastschriften: 2");
+    Screenshot(m_frame, "status-returns.png");
+    m_frame->CloseFile();
+    Pump();
+    EXPECT_EQ(pages->GetPageCount(), 4u);
+    EXPECT_TRUE(page->PrintText().empty());
 }
 
 // "Bankleitzahlendatei importieren...": the Bundesbank's bank code file
