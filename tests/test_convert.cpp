@@ -224,6 +224,7 @@ TEST(Convert, TransferChangeListAndText) {
 }
 
 TEST(Convert, MessageIdKeptOrNew) {
+    SetClock(MakeDate(2026, 12, 1, 12, 0, 0));
     const std::string original = ReadFile(FixturesDir() + "/convert/debit-001.xml");
     ConvertOptions options;
     options.dropAddresses = true;
@@ -240,9 +241,12 @@ TEST(Convert, MessageIdKeptOrNew) {
     r = ConvertToCurrent(original, options);
     const size_t b = r.text.find("<MsgId>") + 7, e = r.text.find("</MsgId>");
     const std::string made = r.text.substr(b, e - b);
-    EXPECT_NE(made, "BEITRAG-2027-01");
-    EXPECT_LE(made.size(), 35u);
+    EXPECT_EQ(made.substr(0, 19), "UMS-20261201120000-");
+    EXPECT_EQ(made.size(), 27u);
     EXPECT_TRUE(IsValidAgainst(r.text, CurrentSchema(r)));
+    // Two conversions in the same second give two ids.
+    EXPECT_NE(ConvertToCurrent(original, options).text, r.text);
+    SetClock(std::nullopt);
 }
 
 TEST(Convert, DebitAddressNeedsAPersonOrIsDropped) {

@@ -26,6 +26,7 @@
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include "platform/clock.h"
 #include "platform/codepage.h"
 #include "rules/sepacountries.h"
 #include "xml/elementguard.h"
@@ -831,20 +832,19 @@ private:
         Out(Indent(frame.depth) + StartTag(frame) + Escape(id, false) + "</MsgId>\n");
     }
 
+    // "UMS-" with the local date and time of the engine's clock and a random number: 27 characters.
     static std::string MakeMessageId() {
-        const std::time_t now = std::time(nullptr);
-        std::tm tm{};
-#ifdef _WIN32
-        gmtime_s(&tm, &now);
-#else
-        gmtime_r(&now, &tm);
-#endif
-        char stamp[32];
-        std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &tm);
+        const LocalTime now = NowDate();
+        const auto day = std::chrono::floor<std::chrono::days>(now);
+        const std::chrono::year_month_day date{day};
+        const std::chrono::hh_mm_ss<std::chrono::seconds> time{now - day};
         std::random_device random;
-        char tail[16];
-        std::snprintf(tail, sizeof tail, "%08X", static_cast<unsigned>(random()));
-        return std::string("UMS-") + stamp + "-" + tail;
+        char id[40];
+        std::snprintf(id, sizeof id, "UMS-%04d%02u%02u%02d%02d%02d-%08X", static_cast<int>(date.year()),
+                      static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                      static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                      static_cast<int>(time.seconds().count()), static_cast<unsigned>(random()));
+        return id;
     }
 
     const ConvertOptions& m_options;
