@@ -21,6 +21,8 @@ const char* const kUsage =
     "        valorix-check [--data-dir ORDNER] --publish-scl SCL-DATEI AUSGABEORDNER [--formats DATEI]\n"
     "                      [--program-version V --update-url URL]\n"
     "        valorix-check [--data-dir ORDNER] --history | --clear-history\n"
+    "        valorix-check [--data-dir ORDNER] [--scl DATEI] --convert NEUE-DATEI [--new-message-id] [--drop-addresses]\n"
+    "                      [--change-list HTML] DATEI\n"
     "        valorix-check --help | --version\n";
 
 // --help: the usage lines, then one line per option.
@@ -56,6 +58,12 @@ const char* const kOptionHelp =
     "  --history-days N       Einträge des Prüfverlaufs nach N Tagen vergessen (N ab 1, Vorgabe 60)\n"
     "  --history              den Prüfverlauf (geprüfte Zahlungsdateien) ausgeben\n"
     "  --clear-history        den Prüfverlauf löschen\n"
+    "  --convert NEUE-DATEI   eine Überweisung oder Lastschrift eines älteren Formats (pain.001.001.03, pain.001.002.03,\n"
+    "                         pain.001.003.03, pain.008.001.02, pain.008.002.02, pain.008.003.02) in das Format des\n"
+    "                         DK 3.9 (pain.001.001.09, pain.008.001.08) umsetzen, prüfen und nur korrekt schreiben\n"
+    "  --new-message-id       mit --convert: neue Nachrichtenreferenz <MsgId> statt der alten\n"
+    "  --drop-addresses       mit --convert: Adressen ohne erkennbaren Ort oder Land weglassen, wo sie freiwillig sind\n"
+    "  --change-list HTML     mit --convert: die Liste der Änderungen als HTML Datei schreiben\n"
     "\n"
     "Statt einer DATEI liest - die Datei von der Standardeingabe.\n"
     "Rückgabewert: 0 alle Dateien korrekt, 1 eine Datei nicht korrekt, 2 Aufruffehler oder eine Datei nicht lesbar.\n";
@@ -73,6 +81,11 @@ bool CheckLineFits(const Options& o) {
 // The status page announces a program version with its address, or neither.
 bool PublishLineFits(const Options& o) { return o.programVersion.has_value() == o.updateUrl.has_value(); }
 
+// The new file and the change list go elsewhere than each other.
+bool ConvertLineFits(const Options& o) {
+    return o.convertTo && !o.convertTo->empty() && o.files.front() != "-" && (!o.changeList || !o.changeList->empty());
+}
+
 // Flag, where it is noted, fewest and most arguments, the options of Takes
 // it takes, its own rule, its function, whether it overrides the rest.
 const Mode kModeTable[] = {
@@ -84,6 +97,7 @@ const Mode kModeTable[] = {
     {"--publish-scl", &Options::publishScl, 2, 2, kTakesUpdateMarks | kTakesFormats, PublishLineFits, PublishScl, false},
     {"--history", &Options::listHistory, 0, 0, kTakesNone, nullptr, ListHistory, false},
     {"--clear-history", &Options::clearHistory, 0, 0, kTakesNone, nullptr, ClearHistory, false},
+    {"--convert", &Options::convert, 1, 1, kTakesConversion, ConvertLineFits, ConvertFile, false},
     {nullptr, nullptr, 1, kAnyNumber, kTakesRecursive | kTakesName | kTakesHtml, CheckLineFits, RunChecks, false},
 };
 
@@ -91,7 +105,8 @@ const Mode kModeTable[] = {
 unsigned Given(const Options& o) {
     return (o.recursive ? kTakesRecursive : 0u) | (o.name ? kTakesName : 0u) | (o.html ? kTakesHtml : 0u) |
            (o.programVersion || o.updateUrl ? kTakesUpdateMarks : 0u) | (o.validFrom ? kTakesValidFrom : 0u) |
-           (o.formats ? kTakesFormats : 0u);
+           (o.formats ? kTakesFormats : 0u) |
+           (o.newMessageId || o.dropAddresses || o.changeList ? kTakesConversion : 0u);
 }
 
 // The mode the line picks: the one flag given, or the check when none is;
@@ -125,16 +140,19 @@ const Mode* ParseArgs(const std::vector<std::string>& args, Options& o, std::ost
     cli.allow_extras();                      // unknown options are named in German after the parse
     cli.allow_windows_style_options(false);  // "/..." is a path on every system
     for (const Mode& mode : kModeTable)
-        if (mode.flag) cli.add_flag(mode.flag, o.*mode.picked);
-    for (auto [name, flag] : {std::pair{"--recursive", &o.recursive}, std::pair{"--sax", &o.sax},
-                              std::pair{"--json", &o.json}, std::pair{"--parser-text", &o.parserText},
-                              std::pair{"--summary", &o.summary}, std::pair{"--no-history", &o.noHistory}})
+        if (mode.flag && mode.picked != &Options::convert) cli.add_flag(mode.flag, o.*mode.picked);
+    for (auto [name, flag] :
+         {std::pair{"--recursive", &o.recursive}, std::pair{"--sax", &o.sax}, std::pair{"--json", &o.json},
+          std::pair{"--parser-text", &o.parserText}, std::pair{"--summary", &o.summary},
+          std::pair{"--no-history", &o.noHistory}, std::pair{"--new-message-id", &o.newMessageId},
+          std::pair{"--drop-addresses", &o.dropAddresses}})
         cli.add_flag(name, *flag);
     for (auto [name, value] : {std::pair{"--history-days", &o.historyDaysText}, std::pair{"-j,--jobs", &o.jobsText},
                                std::pair{"--data-dir", &o.dataDir}, std::pair{"--scl", &o.scl},
                                std::pair{"--name", &o.name}, std::pair{"--html", &o.html},
                                std::pair{"--program-version", &o.programVersion}, std::pair{"--update-url", &o.updateUrl},
-                               std::pair{"--valid-from", &o.validFrom}, std::pair{"--formats", &o.formats}})
+                               std::pair{"--valid-from", &o.validFrom}, std::pair{"--formats", &o.formats},
+                               std::pair{"--convert", &o.convertTo}, std::pair{"--change-list", &o.changeList}})
         cli.add_option(name, *value)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     cli.add_option("files", o.files);
     try {
@@ -153,6 +171,7 @@ const Mode* ParseArgs(const std::vector<std::string>& args, Options& o, std::ost
         err << "valorix-check: unbekannte Option '" << extra << "'\n" << kUsage;
         return nullptr;
     }
+    o.convert = o.convertTo.has_value();
     for (const Mode& mode : kModeTable)
         if (mode.overrides && o.*mode.picked) return &mode;
     // A value out of range is named, then the usage follows.

@@ -39,7 +39,12 @@ struct Options {
     std::optional<std::string> dataDir;
     std::optional<std::string> scl;
     std::optional<std::string> html;
-    std::vector<std::string> files;  ///< the arguments that are no option
+    bool convert = false;                   ///< --convert was given (its value in convertTo)
+    std::optional<std::string> convertTo;   ///< --convert: the new file
+    bool newMessageId = false;              ///< --new-message-id
+    bool dropAddresses = false;             ///< --drop-addresses
+    std::optional<std::string> changeList;  ///< --change-list: the change list as an HTML page
+    std::vector<std::string> files;         ///< the arguments that are no option
 };
 
 /// What a mode runs with.
@@ -62,6 +67,7 @@ enum Takes : unsigned {
     kTakesUpdateMarks = 1u << 3,  ///< --program-version, --update-url
     kTakesValidFrom = 1u << 4,    ///< --valid-from
     kTakesFormats = 1u << 5,      ///< --formats
+    kTakesConversion = 1u << 6,   ///< --new-message-id, --drop-addresses, --change-list
 };
 
 constexpr size_t kAnyNumber = std::numeric_limits<size_t>::max();

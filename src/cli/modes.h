@@ -22,6 +22,7 @@ int UpdateScl(const Invocation& i);
 int PublishScl(const Invocation& i);
 int ListHistory(const Invocation& i);
 int ClearHistory(const Invocation& i);
+int ConvertFile(const Invocation& i);  ///< --convert (convert.cpp)
 
 /// The program's values for a mode's run: its version, the data folder of
 /// --data-dir (made when missing) and, with `withScl`, the SCL directory of
