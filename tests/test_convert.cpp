@@ -553,7 +553,11 @@ TEST_F(ConvertCli, WritesAPassingFileAndItsChangeList) {
 TEST_F(ConvertCli, RefusalsWriteNothing) {
     const std::string output = m_home / "neu.xml";
     const std::string link = m_home / "link.xml";
+#ifdef _WIN32
+    fs::create_hard_link(m_input, link);  // the Windows build's tests run where there are no symbolic links
+#else
     fs::create_symlink(m_input, link);
+#endif
     // The output is the input itself, by its name or through a link.
     for (const std::string& target : {m_input, link}) {
         EXPECT_EQ(Call({"--convert", target, m_input}), 2);
@@ -600,7 +604,11 @@ TEST(Convert, NeverWrittenOverTheOriginal) {
     TempDir dir;
     const std::string original = dir / "alt.xml", link = dir / "link.xml";
     WriteFile(original, "alt");
+#ifdef _WIN32
+    fs::create_hard_link(original, link);  // the Windows build's tests run where there are no symbolic links
+#else
     fs::create_symlink(original, link);
+#endif
     EXPECT_EQ(WriteConverted(original, original, "neu"), ConvertedWrite::OverOriginal);
     EXPECT_EQ(WriteConverted(link, original, "neu"), ConvertedWrite::OverOriginal);
     EXPECT_EQ(WriteConverted(dir / "fehlt/neu.xml", original, "neu"), ConvertedWrite::Failed);
