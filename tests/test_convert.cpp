@@ -13,6 +13,7 @@
 #include "cli/cli.h"
 #include "core/convertfile.h"
 #include "platform/clock.h"
+#include "platform/paths.h"
 #include "rules/convert.h"
 #include "xml/parsedtree.h"
 #include "xml/saxpass.h"
@@ -561,8 +562,8 @@ TEST_F(ConvertCli, RefusalsWriteNothing) {
     // The output is the input itself, by its name or through a link.
     for (const std::string& target : {m_input, link}) {
         EXPECT_EQ(Call({"--convert", target, m_input}), 2);
-        EXPECT_EQ(m_err, "valorix-check: Ausgabe '" + target + "' ist die Eingabedatei '" + m_input +
-                             "' selbst und wird nicht überschrieben\n");
+        EXPECT_EQ(m_err, "valorix-check: Ausgabe '" + NativeSeparators(target) + "' ist die Eingabedatei '" +
+                             NativeSeparators(m_input) + "' selbst und wird nicht überschrieben\n");
     }
     // An address that needs a person.
     const std::string debit = m_home / "beitrag.xml";
