@@ -1527,6 +1527,7 @@ TEST_F(Gui, MenusHaveOwnKeysAndRecentFilesTheirOwnGroup) {
                                            "Seiten&ansicht",
                                            "Druck&einrichtung...",
                                            "Be&richt speichern...",
+                                           "In aktuelles Format u&mwandeln...",
                                            "-",
                                            "SCL-Verzeichnis &importieren...",
                                            "Bank&leitzahlendatei importieren...",
