@@ -154,13 +154,16 @@ inline std::vector<int> Lines(const Findings& findings) {
     return out;
 }
 
-/// Records what was shown; answers every question with `answer`.
+/// Records what was shown; answers the questions with `answers` in turn, then with `answer`.
 class RecordingPrompt : public IPrompt {
 public:
     void Message(const std::string& text) override { shown.push_back(text); }
     bool AskYesNo(const std::string& text) override {
         shown.push_back(text);
-        return answer;
+        if (answers.empty()) return answer;
+        const bool next = answers.front();
+        answers.erase(answers.begin());
+        return next;
     }
     bool AskCredentials(const std::string& text, std::string& user, std::string& password) override {
         shown.push_back(text);
@@ -175,6 +178,7 @@ public:
     }
     std::vector<std::string> shown, opened;
     bool answer = false;
+    std::vector<bool> answers;                        ///< the next questions' answers, in turn; then `answer`
     std::pair<std::string, std::string> credentials;  ///< empty: the dialog is cancelled
 };
 

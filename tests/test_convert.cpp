@@ -1,6 +1,6 @@
 // The conversion of payment files of the 2009 messages into the current DK
 // subset: the change list, the addresses, the refusals, every older file of
-// the corpus, and valorix-check --convert.
+// the corpus, valorix-check --convert and the desktop command's logic.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,8 +13,10 @@
 #include "cli/cli.h"
 #include "core/convertfile.h"
 #include "platform/clock.h"
+#include "platform/codepage.h"
 #include "platform/paths.h"
 #include "rules/convert.h"
+#include "ui/convertcommand.h"
 #include "xml/parsedtree.h"
 #include "xml/saxpass.h"
 #include "support.h"
@@ -616,6 +618,192 @@ TEST(Convert, NeverWrittenOverTheOriginal) {
     EXPECT_EQ(ReadFile(original), "alt");
     EXPECT_EQ(WriteConverted(dir / "neu.xml", original, "neu"), ConvertedWrite::Written);
     EXPECT_EQ(ReadFile(dir / "neu.xml"), "neu");
+}
+
+}  // namespace valorix::test
+
+namespace valorix::test {
+
+// The desktop command's logic: the name it suggests, when it asks, what the
+// output pane shows, and that only a passing file is written.
+TEST(ConvertCommand, SuggestedNameAndAddressRefusals) {
+    const std::pair<std::string, std::string> names[] = {
+        {"/daten/lohn.xml", "/daten/lohn (pain.001.001.09).xml"},
+        {"/daten/lohn.2026.XML", "/daten/lohn.2026 (pain.001.001.09).xml"},
+        {"/da.ten/Lastschrift", "/da.ten/Lastschrift (pain.001.001.09).xml"},
+    };
+    for (const auto& [original, suggested] : names)
+        EXPECT_EQ(ConvertedFileName(original, "pain.001.001.09"), suggested) << original;
+    EXPECT_EQ(ConvertedFileName("beitrag.xml", "pain.008.001.08"), "beitrag (pain.008.001.08).xml");
+
+    const std::string address = "Zeile 109: Adresse des Zahlungspflichtigen 'B' (<Dbtr>): Ort und Land fehlen";
+    const std::string sum = "Zeile 8: <CtrlSum> der Datei 1.00 stimmt nicht mit der Summe 2.00 überein";
+    const std::pair<std::vector<std::string>, bool> refusals[] = {
+        {{}, false},
+        {{address}, true},
+        {{address, address}, true},
+        {{address, sum}, false},
+        {{"Die Datei ist nicht wohlgeformt und wird nicht umgesetzt (Zeile 3, Spalte 1): Adresse "}, false},
+    };
+    for (const auto& [reasons, only] : refusals) EXPECT_EQ(RefusedForAddressesOnly(reasons), only) << reasons.size();
+}
+
+class ConvertCommandRun : public CheckTest {
+protected:
+    void SetUp() override {
+        CheckTest::SetUp();
+        SetClock(MakeDate(2026, 12, 1, 12, 0, 0));
+    }
+    void TearDown() override { SetClock(std::nullopt); }
+    // Runs the command on `original`; the save dialog answers `choose` with
+    // the suggested path, and records what it was offered.
+    ConvertCommandResult Run(const std::string& original, std::function<std::string(const std::string&)> choose = {}) {
+        m_suggested.clear();
+        m_lines.Clear();
+        return RunConvertCommand(
+            *m_app, m_prompt, original,
+            [&](const std::string& suggested) {
+                m_suggested = suggested;
+                return choose ? choose(suggested) : suggested;
+            },
+            m_lines);
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> out;
+        for (const OutputLine& l : m_lines.Lines()) out.push_back(Cp1252ToUtf8(l.text));
+        return out;
+    }
+    std::string m_suggested;
+    OutputLines m_lines;
+};
+
+TEST_F(ConvertCommandRun, PassingFileIsWrittenBesideTheOriginal) {
+    const std::string original = m_home / "lohn.xml", bytes = ReadFile(FixturesDir() + "/convert/transfer-003.xml");
+    WriteFile(original, bytes);
+    m_prompt.answers = {true};  // the message id stays
+    const ConvertCommandResult r = Run(original);
+    const std::string target = m_home / "lohn (pain.001.001.09).xml";
+    ASSERT_EQ(r.end, ConvertEnd::Written) << ::testing::PrintToString(Texts());
+    EXPECT_EQ(r.target, target);
+    EXPECT_EQ(m_suggested, target);
+    EXPECT_EQ(m_prompt.shown, std::vector<std::string>{KeepMessageIdQuestion()});
+    EXPECT_EQ(ReadFile(original), bytes);
+    const std::string written = ReadFile(target);
+    EXPECT_NE(written.find("<MsgId>LOHN-2026-11</MsgId>"), std::string::npos);
+    EXPECT_TRUE(CheckFile(target)->Result().verdictPositive);
+
+    const std::vector<std::string> texts = Texts();
+    ASSERT_GE(texts.size(), 17u);
+    EXPECT_EQ(texts[0], "Umsetzung von '" + original + "' (pain.001.003.03) nach pain.001.001.09 (DK 3.9):");
+    // Each change one line, in the order of the file.
+    EXPECT_EQ(texts[1].substr(0, 49), "Zeile 2 -> 2: xsi:schemaLocation \"urn:iso:std:iso");
+    EXPECT_EQ(texts[10], "Zeile 45 -> 51: <BIC> wird zu <BICFI>");
+    EXPECT_EQ(texts[13], "Zeile 91 -> 98: <BICOrBEI> wird zu <AnyBIC>");
+    EXPECT_EQ(texts[14], "");
+    const std::string verdict = "'" + target + "' enthält ein korrektes SEPA XML Dokument (3.9 (GBIC_5)";
+    EXPECT_EQ(texts[15].substr(0, verdict.size()), verdict);
+    EXPECT_EQ(texts.back(), "'" + target + "' geschrieben.");
+    // No line leads into the original's text.
+    for (const OutputLine& l : m_lines.Lines()) EXPECT_EQ(l.position, 0) << l.text;
+}
+
+// Every way the command ends without writing, and the address question.
+TEST_F(ConvertCommandRun, EndsWithoutWritingOrAfterTheAddressQuestion) {
+    const std::string transfer = ReadFile(FixturesDir() + "/convert/transfer-003.xml");
+    const std::string debit = ReadFile(FixturesDir() + "/convert/debit-001.xml");
+    std::string badIban = transfer;
+    badIban.replace(badIban.find("DE02120300000000202051"), 22, "DE03120300000000202051");
+    const std::string addressQuestion = DropAddressesQuestion(
+        {"Zeile 109: Adresse des Zahlungspflichtigen 'Bernd Beispiel' (<Dbtr>): Ort und Land fehlen"});
+    const std::string original = m_home / "zahlung.xml", suggested = m_home / "zahlung (pain.00";
+    struct Case {
+        const char* name;
+        std::string bytes;          // of the original; empty: there is none
+        std::vector<bool> answers;  // keep the id, leave the addresses out
+        std::string choice;         // "=": the suggested path, "": cancelled
+        ConvertEnd end;
+        size_t questions;
+        bool offered;      // the save dialog was shown
+        std::string last;  // the pane's last line
+    };
+    const std::string current = ReadFile(std::string(VALORIX_SOURCE_DIR) + "/examples/ueberweisung-pain.001.001.09.xml");
+    const Case cases[] = {
+        {"current edition",
+         current,
+         {},
+         "=",
+         ConvertEnd::Refused,
+         0,
+         false,
+         "  Die Datei ist bereits im Format pain.001.001.09 (DK 3.7 oder 3.9) und wird nicht umgesetzt. Umgesetzt "
+         "werden Überweisungen pain.001.001.03, pain.001.002.03, pain.001.003.03 und Lastschriften pain.008.001.02, "
+         "pain.008.002.02, pain.008.003.02."},
+        {"missing", "", {}, "=", ConvertEnd::Refused, 0, false, "'" + original + "' kann nicht gelesen werden."},
+        {"addresses kept",
+         debit,
+         {true, false},
+         "=",
+         ConvertEnd::Cancelled,
+         2,
+         false,
+         "Umwandlung abgebrochen: bitte die Adressen in der Datei ergänzen."},
+        {"addresses dropped",
+         debit,
+         {false, true},
+         "=",
+         ConvertEnd::Written,
+         2,
+         true,
+         "'" + m_home / "zahlung (pain.008.001.08).xml" + "' geschrieben."},
+        {"dialog cancelled", transfer, {true}, "", ConvertEnd::Cancelled, 1, true, ""},
+        {"over the original",
+         transfer,
+         {true},
+         original,
+         ConvertEnd::NotWritten,
+         1,
+         true,
+         "'" + original + "' ist die Originaldatei selbst und wird nicht überschrieben."},
+        {"not correct",
+         badIban,
+         {true},
+         "=",
+         ConvertEnd::NotPassing,
+         1,
+         true,
+         "Die umgesetzte Datei wäre nicht korrekt: '" + m_home / "zahlung (pain.001.001.09).xml" +
+             "' wird nicht geschrieben."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(m_home.Path()))
+            if (entry.path().filename().string().rfind("zahlung", 0) == 0) fs::remove(entry.path());
+        if (!c.bytes.empty()) WriteFile(original, c.bytes);
+        m_prompt.shown.clear();
+        m_prompt.answers = c.answers;
+        m_prompt.answer = false;
+        const ConvertCommandResult r = Run(original,
+                                           [&](const std::string& s) { return c.choice == "=" ? s : c.choice; });
+        EXPECT_EQ(r.end, c.end) << ::testing::PrintToString(Texts());
+        std::vector<std::string> questions = {KeepMessageIdQuestion(), addressQuestion};
+        questions.resize(c.questions);
+        EXPECT_EQ(m_prompt.shown, questions);
+        EXPECT_EQ(m_suggested.substr(0, suggested.size()), c.offered ? suggested : std::string());
+        EXPECT_EQ(Texts().empty() ? std::string() : Texts().back(), c.last);
+        // The original as it was; written only what passed.
+        EXPECT_EQ(c.bytes.empty() || ReadFile(original) == c.bytes, true);
+        size_t files = 0;
+        for (const auto& entry : fs::directory_iterator(m_home.Path()))
+            files += entry.path().filename().string().rfind("zahlung (", 0) == 0;
+        EXPECT_EQ(files, c.end == ConvertEnd::Written ? 1u : 0u);
+        if (c.end == ConvertEnd::Written) {
+            // A new message id, the optional address left out.
+            const std::string written = ReadFile(r.target);
+            EXPECT_EQ(written.find("<MsgId>BEITRAG-2027-01</MsgId>"), std::string::npos);
+            EXPECT_NE(written.find("<MsgId>UMS-20261201120000-"), std::string::npos);
+            EXPECT_TRUE(CheckFile(r.target)->Result().verdictPositive);
+        }
+    }
 }
 
 }  // namespace valorix::test

@@ -11,18 +11,23 @@
 
 namespace valorix {
 
-ConvertedFile ConvertAndCheck(const AppValues& app, IPrompt& prompt, std::istream& file, const std::string& newName,
-                              const ConvertOptions& options) {
-    ConvertedFile converted;
+ConversionResult ConvertInput(const AppValues& app, std::istream& file, const ConvertOptions& options) {
     std::vector<std::string> messages;
-    const PrecheckResult pre = RunPrechecks(file, newName, messages, MaxFileBytes(app.GetOptionInt("MAXFILEMB", 0)));
+    const PrecheckResult pre = RunPrechecks(file, std::string(), messages,
+                                            MaxFileBytes(app.GetOptionInt("MAXFILEMB", 0)));
     if (pre.nul) {
-        converted.conversion.refusals.push_back("Zeile " + std::to_string(pre.nulLine) + "/" +
-                                                std::to_string(pre.nulColumn) + " : " + Cp1252ToUtf8(msg::kNulByte));
-        return converted;
+        ConversionResult refused;
+        refused.refusals.push_back("Zeile " + std::to_string(pre.nulLine) + "/" + std::to_string(pre.nulColumn) +
+                                   " : " + Cp1252ToUtf8(msg::kNulByte));
+        return refused;
     }
-    converted.conversion = ConvertToCurrent(pre.text, options);
-    if (!converted.conversion.converted) return converted;
+    return ConvertToCurrent(pre.text, options);
+}
+
+void CheckConverted(const AppValues& app, IPrompt& prompt, ConvertedFile& converted, const std::string& newName) {
+    converted.check.reset();
+    converted.passes = false;
+    if (!converted.conversion.converted) return;
     converted.check = std::make_unique<CheckDocument>(app, prompt);
     MemoryStream stream(converted.conversion.text);
     const CheckResult& result = converted.check->Run({stream, newName}, CheckOptions{});
@@ -32,6 +37,13 @@ ConvertedFile ConvertAndCheck(const AppValues& app, IPrompt& prompt, std::istrea
     converted.passes = current && result.verdictPositive &&
                        std::none_of(result.findings.begin(), result.findings.end(),
                                     [](const Finding& f) { return f.severity == Severity::Error; });
+}
+
+ConvertedFile ConvertAndCheck(const AppValues& app, IPrompt& prompt, std::istream& file, const std::string& newName,
+                              const ConvertOptions& options) {
+    ConvertedFile converted;
+    converted.conversion = ConvertInput(app, file, options);
+    CheckConverted(app, prompt, converted, newName);
     return converted;
 }
 

@@ -33,6 +33,14 @@ struct ConvertedFile {
 ConvertedFile ConvertAndCheck(const AppValues& app, IPrompt& prompt, std::istream& file, const std::string& newName,
                               const ConvertOptions& options);
 
+/// The first half of ConvertAndCheck: `file` read as the check reads it and
+/// converted, not yet checked. Throws as ConvertAndCheck does.
+ConversionResult ConvertInput(const AppValues& app, std::istream& file, const ConvertOptions& options);
+
+/// The second half: checks the converted text of `converted` under `newName`
+/// and sets its check and whether it passes; nothing for a refused conversion.
+void CheckConverted(const AppValues& app, IPrompt& prompt, ConvertedFile& converted, const std::string& newName);
+
 /// How writing a converted file ended.
 enum class ConvertedWrite { Written, OverOriginal, Failed };
 

@@ -44,6 +44,7 @@
 #include "platform/paths.h"
 #include "rules/blzdirectory.h"
 #include "rules/sclimport.h"
+#include "ui/convertcommand.h"
 #include "ui/htmlpage.h"
 #include "platform/prompt.h"
 #include "platform/strutil.h"
@@ -257,6 +258,8 @@ MainFrame::MainFrame(wxDocManager* docs, AppValues& values, IPrompt& prompt)
     Bind(wxEVT_MENU, &MainFrame::OnImportBlz, this, ID_BLZ_IMPORT);
     Bind(wxEVT_MENU, &MainFrame::OnSaveReport, this, kIdSaveReport);
     Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { ConvertOpenFile(); }, kIdConvert);
+    Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { HideOutputPane(); }, ID_VIEW_OUTPUTWND);
     Bind(
         wxEVT_MENU,
@@ -284,6 +287,8 @@ MainFrame::MainFrame(wxDocManager* docs, AppValues& values, IPrompt& prompt)
         wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(!CurrentPrintText().empty()); }, ID_FILE_PRINT_PREVIEW);
     Bind(
         wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(!m_printText.empty()); }, kIdSaveReport);
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(m_view && !m_screen.Path().empty()); }, kIdConvert);
     Bind(
         wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(CanCopy()); }, ID_EDIT_COPY);
     Bind(
@@ -341,6 +346,9 @@ void MainFrame::CreateMenus() {
     Add(m_fileMenu, ID_FILE_PRINT_SETUP, "Druck&einrichtung...", "Ändert den Drucker und die Druckoptionen.");
     Add(m_fileMenu, kIdSaveReport, "Be&richt speichern...",
         "Speichert den Prüfbericht mit der Datei als HTML Datei, die jeder Browser zeigt und druckt.");
+    Add(m_fileMenu, kIdConvert, "In aktuelles Format u&mwandeln...",
+        "Setzt eine Zahlungsdatei älterer Fassung (pain.001.001.03, pain.008.001.02 und die deutschen Varianten) "
+        "in das aktuelle Format pain.001.001.09 bzw. pain.008.001.08 um und speichert sie als neue Datei.");
     m_fileMenu->AppendSeparator();
     Add(m_fileMenu, ID_SCL_IMPORT, "SCL-Verzeichnis &importieren...",
         "Übernimmt das SCL-Verzeichnis der Bundesbank (CSV-Datei) für die Prüfung der BICs.");
@@ -573,6 +581,7 @@ void MainFrame::DropDocument() {
     m_outputList->SetLines(nullptr);
     m_rows.Clear();
     m_output.Clear();
+    m_convertLines.Clear();
     m_printText.clear();
     m_summaryPrintText.clear();
     m_summaryPage->Clear();
@@ -791,20 +800,45 @@ void MainFrame::OnImportBlz(wxCommandEvent&) {
     ImportBlz(PathS(dialog.GetPath()));
 }
 
+std::string MainFrame::ChooseSavePath(const wxString& title, const std::string& suggested, const wxString& filter) {
+    if (m_chooseSavePath) return m_chooseSavePath(suggested);
+    const std::filesystem::path path = FsPath(suggested);
+    wxFileDialog dialog(this, title, PathW(PathString(path.parent_path())), PathW(PathString(path.filename())), filter,
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    return dialog.ShowModal() == wxID_OK ? PathS(dialog.GetPath()) : std::string();
+}
+
 void MainFrame::OnSaveReport(wxCommandEvent&) {
     const std::string file = m_screen.Path();
     const std::filesystem::path folder = std::filesystem::path(file).parent_path();
     const std::string name = std::filesystem::path(file).stem().string() + "-bericht.html";
-    std::string target;
-    if (m_chooseReportPath) {
-        target = m_chooseReportPath((folder / name).string());
-    } else {
-        wxFileDialog dialog(this, U("Bericht speichern"), PathW(folder.string()), PathW(name),
-                            U("HTML Datei (*.html)|*.html;*.htm|Alle Dateien (*.*)|*"),
-                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-        if (dialog.ShowModal() == wxID_OK) target = PathS(dialog.GetPath());
-    }
+    const std::string target = ChooseSavePath(U("Bericht speichern"), (folder / name).string(),
+                                              U("HTML Datei (*.html)|*.html;*.htm|Alle Dateien (*.*)|*"));
     if (!target.empty()) SaveReport(target);
+}
+
+bool MainFrame::ConvertOpenFile() {
+    const std::string original = m_screen.Path();
+    if (!m_view || original.empty()) return false;
+    OutputLines lines;
+    const ConvertCommandResult result = RunConvertCommand(
+        m_values, m_prompt, original,
+        [this](const std::string& suggested) {
+            return ChooseSavePath(U("In aktuelles Format umwandeln"), suggested,
+                                  U("XML Datei (*.xml)|*.xml;*.XML|Alle Dateien (*.*)|*"));
+        },
+        lines);
+    if (lines.Lines().empty()) return false;  // cancelled in the save dialog
+    // The pane shows the conversion until the next file is shown; the open
+    // file's report stays what "Bericht speichern..." writes.
+    m_outputList->SetLines(nullptr);
+    m_convertLines = std::move(lines);
+    m_outputList->SetLines(&m_convertLines);
+    if (!IsPaneShown(kOutputPane)) ShowPane(kOutputPane, true);
+    if (result.end != ConvertEnd::Written) return false;
+    SetStatusText(U("Umgewandelt: ") + PathW(result.target));
+    if (m_prompt.AskYesNo(OpenConvertedQuestion(result.target))) OpenFile(result.target);
+    return true;
 }
 
 bool MainFrame::SaveReport(const std::string& target) {

@@ -104,10 +104,21 @@ public:
     /// Writes the open file's report to share (HTML) to `target`; false,
     /// after saying why, when there is no checked file or it cannot be written.
     bool SaveReport(const std::string& target);
-    /// The file "Bericht speichern..." writes to, from `suggested`; "" cancels.
-    /// Unset: the save dialog asks.
+    /// "In aktuelles Format umwandeln...": the menu command's id.
+    static constexpr int kIdConvert = 40011 - 0x8000;
+    /// Converts the open file of an older edition into the current DK subset,
+    /// as the menu command does: asks its questions, then the save dialog,
+    /// and shows the change list and the check of the new file in the
+    /// output pane; false when nothing was written.
+    bool ConvertOpenFile();
+    /// The file a save command ("Bericht speichern...", "In aktuelles Format
+    /// umwandeln...") writes to, from `suggested`; "" cancels. Unset: the
+    /// save dialog asks.
+    void ChooseSavePathWith(std::function<std::string(const std::string& suggested)> choose) {
+        m_chooseSavePath = std::move(choose);
+    }
     void ChooseReportPathWith(std::function<std::string(const std::string& suggested)> choose) {
-        m_chooseReportPath = std::move(choose);
+        ChooseSavePathWith(std::move(choose));
     }
     /// True while the online check or a download runs on its worker thread.
     bool OnlineBusy() const;
@@ -184,6 +195,8 @@ private:
     void OnImportScl(wxCommandEvent&);
     void OnImportBlz(wxCommandEvent&);
     void OnSaveReport(wxCommandEvent&);
+    /// The save dialog with `title` and `filter`, or the chooser tests set.
+    std::string ChooseSavePath(const wxString& title, const std::string& suggested, const wxString& filter);
     void ShowOnlineStatus(const std::string& text);
     void OnRecent(wxCommandEvent&);
     void OnPrint(wxCommandEvent&);
@@ -234,7 +247,9 @@ private:
     bool m_firstFill = true;
     std::unique_ptr<OnlineWork> m_online;
     std::function<void(IProgress*)> m_onProgress;
-    std::function<std::string(const std::string&)> m_chooseReportPath;
+    std::function<std::string(const std::string&)> m_chooseSavePath;
+    /// What the output pane shows after a conversion, until the next fill.
+    OutputLines m_convertLines;
     std::unique_ptr<ProgressDlg> m_checkProgress;  ///< shown from the start of a large file's check
 };
 

@@ -162,6 +162,7 @@ public:
     void AddFinding(std::string text, long position, const Finding& f) {
         m_lines.push_back({std::move(text), position, f.severity, f.code, f.parserText});
     }
+    void Add(OutputLine line) { m_lines.push_back(std::move(line)); }
     const std::vector<OutputLine>& Lines() const { return m_lines; }
 
 private:

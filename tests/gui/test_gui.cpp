@@ -33,6 +33,7 @@
 #include "gui/guiapp.h"
 #include "gui/ids.h"
 #include "gui/mainframe.h"
+#include "ui/convertcommand.h"
 #include "ui/htmlpage.h"
 #include "gui/outputlist.h"
 #include "gui/printing.h"
@@ -1527,6 +1528,7 @@ TEST_F(Gui, MenusHaveOwnKeysAndRecentFilesTheirOwnGroup) {
                                            "Seiten&ansicht",
                                            "Druck&einrichtung...",
                                            "Be&richt speichern...",
+                                           "In aktuelles Format u&mwandeln...",
                                            "-",
                                            "SCL-Verzeichnis &importieren...",
                                            "Bank&leitzahlendatei importieren...",
@@ -1788,6 +1790,125 @@ TEST_F(Gui, DroppedFilesOpenTheFirstAndNameTheOthers) {
               std::string::npos);
     // The window as `valorix` shows the example file.
     Screenshot(m_frame, "example.png");
+}
+
+}  // namespace valorix::test
+
+namespace valorix::test {
+
+// "In aktuelles Format umwandeln..." as a person runs it on an open file of an
+// older edition: Alt+D, M; the message id kept, the suggested name taken. A
+// payee bank that the SCL directory lacks makes the new file incorrect:
+// nothing is written and the pane says why. Once the file is corrected, the
+// pane lists each change and the new file's verdict, the new file is written
+// beside the original and passes, the original stays as it was. A third run
+// with a new id and a name of the user's own opens the converted file.
+TEST_F(Gui, ConvertCommandWritesTheCurrentEditionBesideTheOriginal) {
+    EXPECT_FALSE(UpdateUi(m_frame, MainFrame::kIdConvert).GetEnabled());
+    const std::string original = m_dir / "lohn.xml";
+    std::string bytes = ReadFile(FixturesDir() + "/convert/transfer-003.xml");
+    WriteFile(original, bytes);
+    ASSERT_TRUE(m_frame->OpenFile(original));
+    ASSERT_TRUE(UpdateUi(m_frame, MainFrame::kIdConvert).GetEnabled());
+
+    std::vector<std::string> offered;
+    std::string choice;  // empty: the suggested name
+    m_frame->ChooseSavePathWith([&](const std::string& suggested) {
+        offered.push_back(suggested);
+        return choice.empty() ? suggested : choice;
+    });
+    const std::string target = m_dir / "lohn (pain.001.001.09).xml";
+    OutputListCtrl* list = m_frame->OutputList();
+    const auto lastLine = [&] {
+        const int count = list->GetItemCount();
+        return count > 0 ? list->GetItemText(count - 1).utf8_string() : std::string();
+    };
+    wxUIActionSimulator sim;
+    const auto convert = [&] {
+        FocusOn(m_frame, m_frame->Grid());
+        sim.Char('d', wxMOD_ALT);
+        Pump();
+        sim.Char('m');
+    };
+    m_prompt.shown.clear();
+    m_prompt.answers = {true};
+    convert();
+    const std::string refused = "Die umgesetzte Datei wäre nicht korrekt: '" + target + "' wird nicht geschrieben.";
+    ASSERT_TRUE(WaitFor([&] { return lastLine() == refused; }, 5000)) << lastLine();
+    std::vector<std::string> shown;
+    for (int i = 0; i < list->GetItemCount(); ++i) shown.push_back(list->GetItemText(i).utf8_string());
+    EXPECT_NE(std::find(shown.begin(), shown.end(),
+                        "Zeile 64/39 : BIC 'BYLADEM1001' ist nicht im SEPA SCL Verzeichnis der Bundesbank enthalten!"),
+              shown.end())
+        << ::testing::PrintToString(shown);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(m_prompt.shown, std::vector<std::string>{KeepMessageIdQuestion()});
+
+    // The payee's bank corrected, the file opened again.
+    for (size_t at; (at = bytes.find("BYLADEM1001")) != std::string::npos;) bytes.replace(at, 11, "COBADEFFXXX");
+    WriteFile(original, bytes);
+    ASSERT_TRUE(m_frame->OpenFile(original));
+    const std::vector<std::string> report = OutputTexts();  // the original's report
+    offered.clear();
+    m_prompt.shown.clear();
+    m_prompt.answers = {true, false};  // keep the message id; do not open the new file
+    convert();
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(target) && m_prompt.shown.size() == 2; }, 5000)) << lastLine();
+    Pump();
+    EXPECT_EQ(offered, std::vector<std::string>{target});
+    EXPECT_EQ(m_prompt.shown, (std::vector<std::string>{KeepMessageIdQuestion(), OpenConvertedQuestion(target)}));
+    EXPECT_EQ(ReadFile(original), bytes);
+    EXPECT_NE(ReadFile(target).find("<MsgId>LOHN-2026-11</MsgId>"), std::string::npos);
+    const std::vector<OutputLine> check = CliLines(target);
+    ASSERT_FALSE(check.empty());
+    const std::string correct = "'" + target + "' enthält ein korrektes SEPA XML Dokument";
+    EXPECT_EQ(U8(check[0].text).substr(0, correct.size()), correct);
+
+    // The pane's lines as the list shows them.
+    shown.clear();
+    for (int i = 0; i < list->GetItemCount(); ++i) shown.push_back(list->GetItemText(i).utf8_string());
+    ASSERT_GE(shown.size(), 19u);
+    EXPECT_EQ(shown[0], "Umsetzung von '" + original + "' (pain.001.003.03) nach pain.001.001.09 (DK 3.9):");
+    EXPECT_EQ(shown[5], "Zeile 12 -> 13: <BICOrBEI> wird zu <AnyBIC>");
+    EXPECT_EQ(shown[9], "Zeile 32 -> 37: Adresse des Zahlers 'Müller & Söhne GmbH' (<Dbtr>) aus den Adresszeilen "
+                        "aufgeteilt: <PstCd> 12345, <TwnNm> Musterstadt");
+    EXPECT_EQ(shown[15].substr(0, correct.size()), correct);
+    EXPECT_EQ(shown.back(), "'" + target + "' geschrieben.");
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(), U("Umgewandelt: ") + PathW(target));
+    // A line of the new file's report leads nowhere in the original's text.
+    const long caret = m_frame->TextPage()->GetSelectionStart();
+    list->Activate(16);
+    EXPECT_EQ(m_frame->TextPage()->GetSelectionStart(), caret);
+    // The open file's report is still what "Bericht speichern..." writes.
+    EXPECT_EQ(OutputTexts(), report);
+
+    // The window and the pane large enough for the change list, as a picture.
+    const wxRect frameRect = m_frame->GetRect();
+    m_frame->SetSize(0, 0, 1260, 1000);
+    wxAuiPaneInfo& pane = m_frame->Aui().GetPane("Ausgabe");
+    const wxSize minimum = pane.min_size;
+    pane.MinSize(-1, 21 * (list->GetCharHeight() + 8));
+    m_frame->Aui().Update();
+    list->EnsureVisible(0);
+    Screenshot(m_frame, "convert-change-list.png");
+    pane.MinSize(minimum);
+    m_frame->SetSize(frameRect);
+    m_frame->Aui().Update();
+
+    // Again, with a new message id and a name of the user's own; the new file
+    // is opened afterwards.
+    choice = m_dir / "lohn-neu.xml";
+    m_prompt.shown.clear();
+    m_prompt.answers = {false, true};
+    convert();
+    ASSERT_TRUE(WaitFor([&] { return m_frame->GetTitle() == "lohn-neu.xml - Valorix"; }, 5000)) << m_frame->GetTitle();
+    EXPECT_EQ(offered.back(), target);
+    EXPECT_EQ(ReadFile(choice).find("<MsgId>LOHN-2026-11</MsgId>"), std::string::npos);
+    ASSERT_FALSE(OutputTexts().empty());
+    const std::string own = "'" + choice + "' enthält ein korrektes SEPA XML Dokument";
+    EXPECT_EQ(OutputTexts()[0].substr(0, own.size()), own);
+    EXPECT_EQ(ReadFile(original), bytes);
+    m_frame->ChooseSavePathWith(nullptr);
 }
 
 }  // namespace valorix::test
