@@ -17,6 +17,7 @@
 #include "cli/batch.h"
 #include "cli/modes.h"
 #include "cli/report.h"
+#include "cli/stderrprompt.h"
 #include "core/messages.h"
 #include "core/precheck.h"
 #include "core/checkdocument.h"
@@ -38,23 +39,6 @@ namespace valorix {
 namespace {
 
 using cli::Options;
-
-// Messages go to stderr; questions are answered with No.
-class StderrPrompt : public IPrompt {
-public:
-    explicit StderrPrompt(std::ostream& err) : m_err(err) {}
-    void Message(const std::string& text) override { m_err << Cp1252ToUtf8(text) << '\n'; }
-    bool AskYesNo(const std::string& text) override {
-        Message(text);
-        return false;
-    }
-    bool AskCredentials(const std::string&, std::string&, std::string&) override { return false; }
-    bool OpenUrl(const std::string&) override { return false; }
-
-private:
-    std::ostream& m_err;
-};
-
 
 // One file to check: a path, or standard input ("-") under its report name;
 // or an argument refused before any check, with the reason.
@@ -300,7 +284,7 @@ int cli::RunChecks(const Invocation& i) {
     XercesSession session;
     auto checkFile = [&](size_t index, std::ostream& fileOut, std::ostream& fileErr, BatchTurn& turn) {
         const CheckInput& input = inputs[index];
-        StderrPrompt prompt(fileErr);
+        cli::StderrPrompt prompt(fileErr);
         if (!input.refusal.empty()) return Unchecked(o, input.name, input.refusal, fileOut, fileErr);
         if (input.standardInput)
             return CheckStandardInput(o, app, prompt, in, input.name, fileOut, fileErr, history.get(), turn,

@@ -7,12 +7,12 @@
 #include "app/app.h"
 #include "cli/modes.h"
 #include "cli/report.h"
+#include "cli/stderrprompt.h"
 #include "core/checkdocument.h"
 #include "core/convertfile.h"
 #include "platform/codepage.h"
 #include "platform/inputfile.h"
 #include "platform/paths.h"
-#include "platform/prompt.h"
 #include "rules/convert.h"
 #include "ui/checkreport.h"
 #include "ui/htmlpage.h"
@@ -21,22 +21,6 @@
 
 namespace valorix::cli {
 namespace {
-
-// Messages go to the error stream; questions are answered with No.
-class QuietPrompt : public IPrompt {
-public:
-    explicit QuietPrompt(std::ostream& err) : m_err(err) {}
-    void Message(const std::string& text) override { m_err << Cp1252ToUtf8(text) << '\n'; }
-    bool AskYesNo(const std::string& text) override {
-        Message(text);
-        return false;
-    }
-    bool AskCredentials(const std::string&, std::string&, std::string&) override { return false; }
-    bool OpenUrl(const std::string&) override { return false; }
-
-private:
-    std::ostream& m_err;
-};
 
 // The change list as a small page of its own.
 std::string ChangeListPage(const std::string& input, const std::string& output, const ConversionResult& result) {
@@ -71,7 +55,7 @@ int ConvertFile(const Invocation& i) {
     ConvertOptions options;
     options.newMessageId = o.newMessageId;
     options.dropAddresses = o.dropAddresses;
-    QuietPrompt prompt(err);
+    StderrPrompt prompt(err);
     ConvertedFile converted;
     OutputLines report;
     TextPageModel page;
