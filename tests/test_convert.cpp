@@ -694,15 +694,17 @@ TEST_F(ConvertCommandRun, PassingFileIsWrittenBesideTheOriginal) {
 
     const std::vector<std::string> texts = Texts();
     ASSERT_GE(texts.size(), 17u);
-    EXPECT_EQ(texts[0], "Umsetzung von '" + original + "' (pain.001.003.03) nach pain.001.001.09 (DK 3.9):");
+    EXPECT_EQ(texts[0],
+              "Umsetzung von '" + NativeSeparators(original) + "' (pain.001.003.03) nach pain.001.001.09 (DK 3.9):");
     // Each change one line, in the order of the file.
     EXPECT_EQ(texts[1].substr(0, 49), "Zeile 2 -> 2: xsi:schemaLocation \"urn:iso:std:iso");
     EXPECT_EQ(texts[10], "Zeile 45 -> 51: <BIC> wird zu <BICFI>");
     EXPECT_EQ(texts[13], "Zeile 91 -> 98: <BICOrBEI> wird zu <AnyBIC>");
     EXPECT_EQ(texts[14], "");
+    // The verdict names the file as the check does, as given.
     const std::string verdict = "'" + target + "' enthält ein korrektes SEPA XML Dokument (3.9 (GBIC_5)";
     EXPECT_EQ(texts[15].substr(0, verdict.size()), verdict);
-    EXPECT_EQ(texts.back(), "'" + target + "' geschrieben.");
+    EXPECT_EQ(texts.back(), "'" + NativeSeparators(target) + "' geschrieben.");
     // No line leads into the original's text.
     for (const OutputLine& l : m_lines.Lines()) EXPECT_EQ(l.position, 0) << l.text;
 }
@@ -789,7 +791,7 @@ TEST_F(ConvertCommandRun, EndsWithoutWritingOrAfterTheAddressQuestion) {
         questions.resize(c.questions);
         EXPECT_EQ(m_prompt.shown, questions);
         EXPECT_EQ(m_suggested.substr(0, suggested.size()), c.offered ? suggested : std::string());
-        EXPECT_EQ(Texts().empty() ? std::string() : Texts().back(), c.last);
+        EXPECT_EQ(Texts().empty() ? std::string() : Texts().back(), NativeSeparators(c.last));
         // The original as it was; written only what passed.
         EXPECT_EQ(c.bytes.empty() || ReadFile(original) == c.bytes, true);
         size_t files = 0;

@@ -36,9 +36,16 @@ void SayRefusals(OutputLines& lines, const std::string& original, const std::vec
 }  // namespace
 
 std::string ConvertedFileName(const std::string& original, const std::string& toMessage) {
-    const std::filesystem::path path = FsPath(original);
-    const std::filesystem::path name = FsPath(PathString(path.stem()) + " (" + toMessage + ").xml");
-    return PathString(path.parent_path() / name);
+    // Beside the original, in its folder as written (with its own separators).
+#ifdef _WIN32
+    const size_t slash = original.find_last_of("/\\");
+#else
+    const size_t slash = original.rfind('/');
+#endif
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = original.rfind('.');
+    const size_t end = dot == std::string::npos || dot <= start ? original.size() : dot;
+    return original.substr(0, end) + " (" + toMessage + ").xml";
 }
 
 bool RefusedForAddressesOnly(const std::vector<std::string>& refusals) {
