@@ -311,6 +311,12 @@ std::string ReasonsText(const std::vector<StatusReason>& reasons) {
     return text;
 }
 
+// Appends ": " and the reasons to a line; nothing when they say nothing.
+void AppendReasons(std::string& line, const std::vector<StatusReason>& reasons) {
+    const std::string text = ReasonsText(reasons);
+    if (!text.empty()) line += ": " + text;
+}
+
 // How the counting lines go on after "3 von 120 Zahlungen": " abgelehnt",
 // or the status's meaning (": Empfängername stimmt überein (RCVC)").
 std::string StatusWord(const std::string& status) {
@@ -438,7 +444,7 @@ void GroupLines(const StatusGroup& g, bool all, std::vector<std::string>& out) {
         for (const StatusBlock& b : g.blocks) {
             if (wanted == TransactionOutcome::Rejected && b.transactions.empty() && IsRejected(b.status)) {
                 std::string line = "  Abgelehnt: Block '" + b.paymentInfoId + "'";
-                if (!ReasonsText(b.reasons).empty()) line += ": " + ReasonsText(b.reasons);
+                AppendReasons(line, b.reasons);
                 if (b.originalLine > 0) line += " (Zeile " + std::to_string(b.originalLine) + ")";
                 out.push_back(line);
             }
@@ -453,7 +459,7 @@ void GroupLines(const StatusGroup& g, bool all, std::vector<std::string>& out) {
                 // A name-check result given as the status is its reason too.
                 std::vector<StatusReason> reasons = tx.reasons;
                 if (IsNameCheckCode(tx.status)) reasons.insert(reasons.begin(), StatusReason{tx.status, false, {}});
-                if (!ReasonsText(reasons).empty()) line += ": " + ReasonsText(reasons);
+                AppendReasons(line, reasons);
                 if (!tx.proposedName.empty())
                     line += A("; Name bei der Bank des Empfängers: '") + tx.proposedName + "'";
                 if (tx.originalLine > 0) line += " (Zeile " + std::to_string(tx.originalLine) + ")";
@@ -512,7 +518,7 @@ std::vector<std::string> StatusLines(const StatusReport& report, bool all) {
             if (!r.bookingDate.empty()) line += ", gebucht am " + GermanDate(r.bookingDate);
             if (!r.name.empty()) line += ", " + r.name;
             if (!r.iban.empty()) line += ", " + r.iban;
-            if (!ReasonsText(r.reasons).empty()) line += ": " + ReasonsText(r.reasons);
+            AppendReasons(line, r.reasons);
             out.push_back(line);
         }
     }

@@ -1,7 +1,6 @@
 #include "ui/convertcommand.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <new>
 
 #include "core/convertfile.h"
